@@ -1,0 +1,35 @@
+# Front door for the usual jobs. Every target sets the machine up first when needed.
+PRESET ?= debug
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build test test-asan bench demo format clean
+
+all: build
+
+setup:
+	@scripts/setup --check || scripts/setup
+
+build: setup
+	cmake --preset $(PRESET) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	ctest --preset $(PRESET)
+
+test-asan:
+	$(MAKE) test PRESET=asan
+
+bench: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release --target run-bench
+
+demo:
+	$(MAKE) build PRESET=release
+	build/release/app/nimbaro boot
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,45 @@
+#include "platform/memory/memory.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Memory::read_block(uint32_t address, std::span<uint8_t> out) const {
+    address &= ADDRESS_MASK;
+    if (contiguous(address, uint32_t(out.size()))) {
+        std::memcpy(out.data(), &bytes_[address], out.size());
+        return;
+    }
+    for (size_t i = 0; i < out.size(); ++i) out[i] = read8(address + uint32_t(i));
+}
+
+void Memory::write_block(uint32_t address, std::span<const uint8_t> in) {
+    address &= ADDRESS_MASK;
+    if (contiguous(address, uint32_t(in.size()))) {
+        std::memcpy(&bytes_[address], in.data(), in.size());
+        return;
+    }
+    for (size_t i = 0; i < in.size(); ++i) write8(address + uint32_t(i), in[i]);
+}
+
+void Memory::fill(uint32_t address, uint32_t count, uint8_t value) {
+    address &= ADDRESS_MASK;
+    if (contiguous(address, count)) {
+        std::memset(&bytes_[address], value, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) write8(address + i, value);
+}
+
+void Memory::copy(uint32_t destination, uint32_t source, uint32_t count) {
+    destination &= ADDRESS_MASK;
+    source &= ADDRESS_MASK;
+    const bool overlapping_upwards = source < destination && destination < source + count;
+    if (contiguous(destination, count) && contiguous(source, count) && !overlapping_upwards) {
+        std::memmove(&bytes_[destination], &bytes_[source], count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) write8(destination + i, read8(source + i));
+}
+
+}  // namespace platform
