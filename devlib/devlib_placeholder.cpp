@@ -1,0 +1,1 @@
+// The device access library's routines live in the files beside this one.
