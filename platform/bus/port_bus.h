@@ -8,7 +8,7 @@
 namespace platform {
 
 class PortDevice {
-public:
+  public:
     virtual ~PortDevice() = default;
     virtual uint8_t in8(uint16_t port) = 0;
     virtual void out8(uint16_t port, uint8_t value) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class PortBus {
-public:
+  public:
     static constexpr uint32_t PORT_COUNT = 0x10000;
 
     PortBus() { devices_.fill(nullptr); }
@@ -46,7 +46,7 @@ public:
         if (devices_[port]) devices_[port]->out16(port, value);
     }
 
-private:
+  private:
     std::array<PortDevice*, PORT_COUNT> devices_;
 };
 

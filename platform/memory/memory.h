@@ -12,7 +12,7 @@
 namespace platform {
 
 class Memory {
-public:
+  public:
     Memory() { bytes_.fill(0); }
     Memory(const Memory&) = delete;
     Memory& operator=(const Memory&) = delete;
@@ -58,7 +58,7 @@ public:
     std::span<const uint8_t, ADDRESS_SPACE_BYTES> all() const { return bytes_; }
     std::span<uint8_t, ADDRESS_SPACE_BYTES> all() { return bytes_; }
 
-private:
+  private:
     std::array<uint8_t, ADDRESS_SPACE_BYTES> bytes_;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+// What every device routine is handed: the machine it reaches the device through
+// (memory, ports, the vector table, BIOS and DOS) and the calling program's own mode
+// state. Each program owns one ModeState, as each has its own data segment.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/cpu/cpu.h"
+#include "platform/machine/machine.h"
+
+namespace devlib {
+
+struct ModeState {
+    uint8_t mono = 1;            // 1 in mono mode, 0 in grey mode
+    uint8_t first_call = 1;      // cleared by the first scr_setmode
+    uint8_t current_mode = 0;    // argument of the last scr_setmode that changed the mode
+    uint8_t saved_contrast = 0;  // level read at the first scr_setmode
+    uint16_t frame_vector = 0;   // 2 or 0x53, fixed at the first scr_setmode
+    platform::FarPtr previous_handler{};
+    uint16_t frame_toggle = 0;  // 0 or 0x800, changed only by the frame handler
+    // The program's frame handler, at its own address in the ROM segment.
+    platform::NativeHandle frame_isr;
+    // Interpreter only: where scr_saveplanes keeps the three back planes.
+    std::array<platform::FarPtr, 3> save_buffers{};
+};
+
+struct Device {
+    platform::Machine& machine;
+    ModeState& mode;
+
+    platform::Memory& mem() { return machine.memory(); }
+};
+
+}  // namespace devlib

@@ -1,0 +1,147 @@
+#include "platform/dos/dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "platform/machine/machine.h"
+#include "platform/memory/device_map.h"
+
+namespace platform {
+
+namespace {
+// DOS function 0x09 stops at "$"; a string without one ends at the segment's end.
+constexpr uint32_t PRINT_STRING_LIMIT = 0x10000;
+
+bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(uint8_t(x)) == std::toupper(uint8_t(y));
+           });
+}
+}  // namespace
+
+Dos::Dos(Machine& machine, DriveMap drives)
+    : machine_(machine),
+      drives_(std::move(drives)),
+      console_(machine.memory(), machine.settings().console_sink) {}
+
+void Dos::install() {
+    handler_ = machine_.cpu().install_native([this](Registers& r) { service(r); });
+    machine_.cpu().set_vector(VECTOR_DOS, handler_.address());
+}
+
+void Dos::set_drive(char letter, std::filesystem::path folder) {
+    drives_[char(std::toupper(uint8_t(letter)))] = std::move(folder);
+}
+
+std::string Dos::read_asciiz(uint32_t address) const {
+    std::string s;
+    for (uint32_t i = 0; i < 128; ++i) {
+        const uint8_t c = machine_.memory().read8(address + i);
+        if (c == 0) break;
+        s.push_back(char(c));
+    }
+    return s;
+}
+
+void Dos::service(Registers& r) {
+    Memory& memory = machine_.memory();
+    switch (r.ah()) {
+        case 0x02: {  // character output: DL
+            const uint8_t c = r.dl();
+            console_.write(std::span(&c, 1));
+            break;
+        }
+        case 0x09: {  // print string at DS:DX up to "$"
+            const uint32_t start = linear(r.ds, r.dx);
+            std::vector<uint8_t> text;
+            for (uint32_t i = 0; i < PRINT_STRING_LIMIT; ++i) {
+                const uint8_t c = memory.read8(start + i);
+                if (c == '$') break;
+                text.push_back(c);
+            }
+            console_.write(text);
+            r.set_al('$');
+            break;
+        }
+        case 0x25:  // set vector AL to DS:DX
+            machine_.cpu().set_vector(r.al(), FarPtr{r.ds, r.dx});
+            break;
+        case 0x35: {  // get vector AL into ES:BX
+            const FarPtr v = machine_.cpu().vector(r.al());
+            r.es = v.seg;
+            r.bx = v.off;
+            break;
+        }
+        case 0x4B: {  // exec: path at DS:DX (arguments come through the runtime's exec)
+            if (r.al() != 0x00) {
+                r.set_carry(true);
+                r.ax = 1;  // invalid function
+                break;
+            }
+            const std::string path = read_asciiz(linear(r.ds, r.dx));
+            const int error = exec(path, {path});
+            r.set_carry(true);
+            r.ax = uint16_t(error == ENOENT ? 2 : 11);  // file not found / invalid format
+            break;
+        }
+        case 0x4C:  // end the program with the status in AL
+            exit(r.al());
+        default:
+            break;
+    }
+}
+
+void Dos::exit(uint8_t status) {
+    throw ProgramExit{status};
+}
+
+std::optional<std::filesystem::path> Dos::host_path(const std::string& dos_path) const {
+    std::string rest = dos_path;
+    char drive = 'C';
+    if (rest.size() >= 2 && rest[1] == ':') {
+        drive = char(std::toupper(uint8_t(rest[0])));
+        rest = rest.substr(2);
+    }
+    const auto root = drives_.find(drive);
+    if (root == drives_.end()) return std::nullopt;
+
+    std::filesystem::path current = root->second;
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        const size_t next = rest.find_first_of("\\/", pos);
+        const std::string part =
+            rest.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        pos = next == std::string::npos ? rest.size() + 1 : next + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return std::nullopt;  // a DOS path never leaves its drive's folder
+        std::error_code ec;
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
+            if (same_name(entry.path().filename().string(), part)) {
+                current = entry.path();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return current;
+}
+
+int Dos::exec(const std::string& dos_path, const std::vector<std::string>& argv) {
+    const auto path = host_path(dos_path);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) return ENOENT;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return ENOENT;
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    const ExecutableFormat* format = machine_.recognise(file);
+    if (!format) return ENOEXEC;
+    throw ExecRequest{format->name, dos_path, argv};
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// The DOS services programs use: int 0x21 functions 0x02 and 0x09 (console output),
+// 0x25 and 0x35 (set and get an interrupt vector), 0x4C (end the program) and exec
+// 0x4B00 in overlay form. Drive letters map to host folders (a machine setting).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cpu/cpu.h"
+#include "platform/dos/console.h"
+
+namespace platform {
+
+class Machine;
+
+using DriveMap = std::map<char, std::filesystem::path>;
+
+class Dos {
+  public:
+    Dos(Machine& machine, DriveMap drives);
+
+    void install();
+    Console& console() { return console_; }
+    const DriveMap& drives() const { return drives_; }
+    void set_drive(char letter, std::filesystem::path folder);
+
+    // What a program's C runtime reaches: console output for its standard streams,
+    // exit, and exec. exec does not come back on success (the running program is
+    // replaced); on failure it returns the error number (ENOENT, ENOEXEC, ...).
+    void write(std::string_view text) { console_.write(text); }
+    [[noreturn]] void exit(uint8_t status);
+    int exec(const std::string& dos_path, const std::vector<std::string>& argv);
+
+    // The host file a DOS path names, matching names without regard to case.
+    std::optional<std::filesystem::path> host_path(const std::string& dos_path) const;
+
+  private:
+    void service(Registers& r);
+    std::string read_asciiz(uint32_t address) const;
+
+    Machine& machine_;
+    DriveMap drives_;
+    Console console_;
+    NativeHandle handler_;
+};
+
+}  // namespace platform

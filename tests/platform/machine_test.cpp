@@ -1,0 +1,108 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/memory/device_map.h"
+
+namespace platform {
+namespace {
+
+MachineSettings quiet_settings(std::string* console) {
+    MachineSettings s;
+    s.console_sink = [console](std::string_view bytes) { console->append(bytes); };
+    return s;
+}
+
+TEST(Memory, AddressesWrapAtOneMebibyte) {
+    Memory m;
+    m.write16(0xFFFFF, 0xBEEF);
+    EXPECT_EQ(m.read8(0xFFFFF), 0xEF);
+    EXPECT_EQ(m.read8(0x00000), 0xBE);
+    EXPECT_EQ(linear(0xFFFF, 0x0010), 0x00000u);
+    EXPECT_EQ(FarPtr::from_linear(0x1C20A), (FarPtr{0x1C20, 0xA}));
+}
+
+TEST(Cpu, VectorsLiveInTheTableBytes) {
+    std::string console;
+    Machine m(quiet_settings(&console));
+    int calls = 0;
+    NativeHandle h = m.cpu().install_native([&](Registers&) { ++calls; });
+    m.memory().write32(4 * 0x60, h.address().to_dword());
+    Registers r;
+    m.interrupt(0x60, r);
+    EXPECT_EQ(calls, 1);
+    h.reset();
+    m.interrupt(0x60, r);  // the address holds nothing now: a bare IRET
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m.cpu().stray_calls(), 1u);
+}
+
+TEST(Machine, HaltEndsAtTheNextTimerTickUntilAFrameHandlerIsInstalled) {
+    std::string console;
+    Machine m(quiet_settings(&console));
+    for (int i = 0; i < 10; ++i) m.hlt();
+    EXPECT_EQ(m.timer_interrupts(), 10u);
+    EXPECT_EQ(m.frame_interrupts(), 0u);
+
+    int frames = 0;
+    NativeHandle h = m.cpu().install_native([&](Registers&) { ++frames; });
+    m.cpu().set_vector(m.bios().frame_vector(), h.address());
+    for (int i = 0; i < 10; ++i) m.hlt();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(m.timer_interrupts() + m.frame_interrupts(), 20u);
+}
+
+TEST(Dos, PrintStringStopsAtDollarAndMovesTheCursor) {
+    std::string console;
+    Machine m(quiet_settings(&console));
+    const char text[] = "AB$CD";
+    m.memory().write_block(0x20000, std::span(reinterpret_cast<const uint8_t*>(text), 5));
+    Registers r;
+    r.ax = 0x0900;
+    r.ds = 0x2000;
+    r.dx = 0;
+    m.interrupt(VECTOR_DOS, r);
+    EXPECT_EQ(console, "AB");
+    EXPECT_EQ(m.memory().read8(linear(BIOS_DATA_SEG, BIOS_CURSOR_COLUMN_OFF)), 2);
+    // The glyph of "A" is on the top row of page 0: its first row byte at offset 64*15+63.
+    EXPECT_EQ(m.memory().read8(0x1A200 + 64 * 15 + 63),
+              m.memory().read8(linear(SYSTEM_FONT_SEG, 8 * 'A')));
+}
+
+struct Child : Program {
+    std::string name() const override { return "child"; }
+    int main(Machine& m, const std::vector<std::string>&) override { m.dos().exit(7); }
+};
+
+struct Parent : Program {
+    int* exec_error;
+    explicit Parent(int* e) : exec_error(e) {}
+    std::string name() const override { return "parent"; }
+    int main(Machine& m, const std::vector<std::string>&) override {
+        *exec_error = m.dos().exec("X:\\MISSING.EXE", {"X:\\MISSING.EXE"});
+        m.dos().exec("X:\\child.exe", {"X:\\CHILD.EXE"});
+        return 99;  // not reached: exec replaced the program
+    }
+};
+
+TEST(Machine, ExecReplacesTheProgramAndExitGivesTheStatus) {
+    const auto dir = std::filesystem::temp_directory_path() / "nimbaro_machine_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "CHILD.EXE") << "CHILD";
+    std::string console;
+    MachineSettings s = quiet_settings(&console);
+    s.drives['X'] = dir;
+    Machine m(s);
+    m.add_format({"child", [](std::span<const uint8_t> f) { return f.size() == 5 && f[0] == 'C'; },
+                  [] { return std::make_unique<Child>(); }});
+    int exec_error = 0;
+    EXPECT_EQ(m.run(std::make_unique<Parent>(&exec_error), {"X:\\PARENT.EXE"}), 7);
+    EXPECT_EQ(exec_error, ENOENT);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform
