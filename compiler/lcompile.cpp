@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "lcompile_internal.h"
-#include "lauxlib.h"
-#include "lstate.h"
 
 namespace {
+
+using namespace luac;
 
 struct StateCloser {
   void operator()(lua_State* L) const { lua_close(L); }

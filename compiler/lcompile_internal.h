@@ -2,15 +2,20 @@
 #ifndef lcompile_internal_h
 #define lcompile_internal_h
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "ldevprefix.h"
 
+// The compiler's own copy of the core (namespace luac, see ldevprefix.h).
+namespace luac {
+#include "lauxlib.h"
 #include "lobject.h"
+#include "lopcodes.h"
 #include "lstate.h"
+}
 
-// Writes `main' in the device's chunk format. Returns "" or the reason,
-// with the line it belongs to, when the device could not load the chunk.
+namespace luac {
+
+// Writes `main' in the device's chunk format. Returns false, with the reason
+// and the line it belongs to, when the device could not load the chunk.
 struct ChunkProblem {
   int line = 0;
   std::string message;
@@ -19,5 +24,7 @@ bool dump_device_chunk(const Proto* main, std::vector<uint8_t>* out, ChunkProble
 
 // Every function's instructions, constants, locals, upvalues and lines.
 std::string list_functions(const Proto* main);
+
+}  // namespace luac
 
 #endif

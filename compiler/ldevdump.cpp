@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "lcompile_internal.h"
-#include "lopcodes.h"
 
+namespace luac {
 namespace {
 
 // The loader's 16-bit allocation check: vector sizes in device bytes.
@@ -137,3 +137,5 @@ bool dump_device_chunk(const Proto* main, std::vector<uint8_t>* out, ChunkProble
   }
   return true;
 }
+
+}  // namespace luac

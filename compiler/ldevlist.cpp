@@ -7,8 +7,8 @@
 
 #include "ldevnum.h"
 #include "lcompile_internal.h"
-#include "lopcodes.h"
 
+namespace luac {
 namespace {
 
 void append(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -146,3 +146,5 @@ std::string list_functions(const Proto* main) {
   list_function(&out, main, "main");
   return out;
 }
+
+}  // namespace luac

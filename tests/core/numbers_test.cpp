@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "ldevnum.h"
@@ -58,7 +59,9 @@ TEST(NumberRules, TextToNumber) {
   for (const Case& c : cases) {
     float value = -123.0f;
     EXPECT_EQ(ldev_text_to_number(c.text, &value) != 0, c.is_number) << '"' << c.text << '"';
-    if (c.is_number) EXPECT_EQ(value, c.expected) << '"' << c.text << '"';
+    if (c.is_number) {
+      EXPECT_EQ(value, c.expected) << c.text;
+    }
   }
 }
 

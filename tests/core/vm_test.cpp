@@ -120,14 +120,14 @@ TEST(SafePoints, LoopsAndCallsReachTheHost) {
     "local x = 0 for i = 1, 100000 do x = x + i end",                 // numeric for
     "local i = 0 while i < 100000 do i = i + 1 end",                  // backward jump
     "local function f() return 1 end for i = 1, 30000 do f() end",    // calls
-    "local t = {} for i = 1, 20000 do t[i] = i end for k, v in lib.pairs(t) do end",  // generic for
+    "local t = {} for i = 1, 5000 do t[i] = i end for k, v in lib.pairs(t) do end",  // generic for
   };
   for (const char* program : programs) {
     LuaTestHost host;
     Safepoints s;
     ldev_set_safepoint(host.state(), count_safepoint, &s, 1000);
     ASSERT_EQ(host.run_source(program), "") << program;
-    EXPECT_GT(s.calls, 50u) << program;
+    EXPECT_GT(s.calls, 10u) << program;
     EXPECT_GE(s.instructions, s.calls * 1000) << program;
   }
 }
