@@ -1,6 +1,7 @@
 #include "launcher/store_editor.h"
 
-#include <cstring>
+#include <algorithm>
+#include <bit>
 
 #include "launcher/launcher_map.h"
 #include "launcher/store_walk.h"
@@ -81,7 +82,11 @@ std::optional<std::vector<float>> StoreEditor::save_slot_numbers(int slot) {
     const auto data = read(STORE_FILE_AREA, save_slot_name(slot - 1).data());
     if (!data) return std::nullopt;
     std::vector<float> numbers(std::min<size_t>(data->size() / 4, SAVE_SLOT_NUMBERS));
-    std::memcpy(numbers.data(), data->data(), numbers.size() * 4);  // little-endian floats
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const uint8_t* b = &(*data)[4 * i];
+        numbers[i] = std::bit_cast<float>(b[0] | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+                                          (uint32_t(b[3]) << 24));
+    }
     return numbers;
 }
 
