@@ -15,7 +15,12 @@ constexpr uint32_t PAGE_BYTES = 1024;
 constexpr int PAGE_COUNT = 7;
 constexpr uint32_t SCREEN_LINEAR = platform::linear(SCREEN_SEG, 0);  // 0x1A200
 
+constexpr int SCREEN_WIDTH = 128;
+constexpr int SCREEN_HEIGHT = 64;
+
+constexpr int PLANE_COUNT = 3;
 constexpr uint32_t PLANE_STRIDE = 0x800;
+constexpr uint16_t GREY_ROW_BYTES = 16;
 constexpr uint32_t GREY_PICTURE_BYTES = 3 * PAGE_BYTES;
 constexpr uint16_t FRONT_PLANE0_SEG = 0x1A20;
 constexpr uint16_t BACK_PLANE0_SEG = 0x1A60;

@@ -46,6 +46,20 @@ TEST(KbdKey, TakesColumnThenRowAndSeesOnlyItsOwnKeyOfTwoHeld) {
     EXPECT_EQ(rig.matrix_port.writes.front(), (PortWrite{0x13, 0x0004, 16}));
 }
 
+TEST(KbdKey, SeesAScriptedKeyOnceItsTimeHasCome) {
+    Rig rig;
+    const uint64_t tick = rig.machine->clock().timer_period_ns();
+    rig.machine->keypad().schedule({3 * tick, 7, 4, true});
+    rig.machine->keypad().schedule({5 * tick, 7, 4, false});
+    Device d = rig.device();
+    std::vector<uint16_t> seen;
+    for (int i = 0; i < 6; ++i) {
+        seen.push_back(kbd_key(d, KEY_ESC.column, KEY_ESC.row));
+        sys_wait(d, 1);
+    }
+    EXPECT_EQ(seen, (std::vector<uint16_t>{0, 0, 0, 1, 1, 0}));
+}
+
 TEST(KeyPosition, NumbersKeysAsTheInterpreterDoes) {
     struct Case {
         int16_t key;
