@@ -20,7 +20,9 @@ struct Fault {
     std::string message;
 };
 
-inline Fault usage_fault(std::string message) { return Fault{EXIT_USAGE, std::move(message)}; }
+inline Fault usage_fault(std::string message) {
+    return Fault{EXIT_USAGE, std::move(message)};
+}
 inline Fault file_fault(const std::string& file, const std::string& what) {
     return Fault{EXIT_FAILURE_STATUS, file + ": " + what};
 }
@@ -48,6 +50,8 @@ class Expected {
 // For operations that give nothing back but may fail.
 struct Done {};
 using Outcome = Expected<Done>;
-inline Outcome done() { return Done{}; }
+inline Outcome done() {
+    return Done{};
+}
 
 }  // namespace app

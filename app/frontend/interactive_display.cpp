@@ -84,7 +84,7 @@ void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
     const std::string path =
         "nimbaro-" + std::string(stamp) + "-" + std::to_string(++screenshots_) + ".png";
-    const Outcome written = write_picture(path, picture_from_lcd(machine.lcd().render_blended()));
+    const Outcome written = write_lcd_picture(path, machine.lcd().render_blended());
     notice(written ? "screenshot saved to " + path : written.fault().message);
 }
 

@@ -40,7 +40,8 @@ class InteractiveDisplay : public platform::FrontEnd {
     static constexpr std::chrono::milliseconds INPUT_PERIOD{4};
     static constexpr std::chrono::milliseconds PAUSE_SLICE{10};
 
-    InteractiveDisplay(KeyMap keys, const SessionLabel& label) : keys_(std::move(keys)), label_(label) {}
+    InteractiveDisplay(KeyMap keys, const SessionLabel& label)
+        : keys_(std::move(keys)), label_(label) {}
 
     void on_time(platform::Machine& machine) final;
 

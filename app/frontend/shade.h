@@ -14,7 +14,8 @@ constexpr uint8_t DEEPEST_INK_LUMINANCE = 16;
 constexpr uint8_t shade(uint8_t darkness, uint8_t contrast_level) {
     // Level 20 and above give the deepest ink; every level below it takes 3.5 % away.
     const int strength_pct = contrast_level >= 20 ? 100 : 30 + contrast_level * 35 / 10;
-    const int ink = PAPER_LUMINANCE - (PAPER_LUMINANCE - DEEPEST_INK_LUMINANCE) * strength_pct / 100;
+    const int ink =
+        PAPER_LUMINANCE - (PAPER_LUMINANCE - DEEPEST_INK_LUMINANCE) * strength_pct / 100;
     return uint8_t(PAPER_LUMINANCE - (PAPER_LUMINANCE - ink) * darkness / 255);
 }
 

@@ -44,10 +44,10 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
     const int columns = display->terminal_.columns();
     const int rows = display->terminal_.rows();
     if (columns < NEEDED_COLUMNS || rows < NEEDED_ROWS) {
-        why = "the terminal display needs a terminal of at least " + std::to_string(NEEDED_COLUMNS) +
-              " x " + std::to_string(NEEDED_ROWS) + " characters; this one has " +
-              std::to_string(columns) + " x " + std::to_string(rows) +
-              " (enlarge it, or use --display window or --display none)";
+        why = "the terminal display needs a terminal of at least " +
+              std::to_string(NEEDED_COLUMNS) + " x " + std::to_string(NEEDED_ROWS) +
+              " characters; this one has " + std::to_string(columns) + " x " +
+              std::to_string(rows) + " (enlarge it, or use --display window or --display none)";
         return nullptr;
     }
     return display;
@@ -74,7 +74,8 @@ std::string TerminalDisplay::colour(bool foreground, uint8_t luminance) const {
         const std::string v = std::to_string(luminance);
         return std::string(foreground ? "\x1b[38;2;" : "\x1b[48;2;") + v + ";" + v + ";" + v + "m";
     }
-    return std::string(foreground ? "\x1b[38;5;" : "\x1b[48;5;") + std::to_string(palette_grey(luminance)) + "m";
+    return std::string(foreground ? "\x1b[38;5;" : "\x1b[48;5;") +
+           std::to_string(palette_grey(luminance)) + "m";
 }
 
 std::string TerminalDisplay::status_line(const DisplayStatus& status) const {
@@ -136,8 +137,10 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
     int last_fg = -1, last_bg = -1, cursor_row = -1, cursor_column = -1;
     for (int r = 0; r < platform::LCD_HEIGHT / 2; ++r) {
         for (int x = 0; x < platform::LCD_WIDTH; ++x) {
-            const uint8_t top = shade(image[size_t((2 * r) * platform::LCD_WIDTH + x)], status.contrast_level);
-            const uint8_t bottom = shade(image[size_t((2 * r + 1) * platform::LCD_WIDTH + x)], status.contrast_level);
+            const uint8_t top =
+                shade(image[size_t((2 * r) * platform::LCD_WIDTH + x)], status.contrast_level);
+            const uint8_t bottom =
+                shade(image[size_t((2 * r + 1) * platform::LCD_WIDTH + x)], status.contrast_level);
             // 0 marks "never drawn", so a stored value is never 0.
             const uint32_t cell = 0x10000u | uint32_t(top << 8) | bottom;
             uint32_t& was = shown_[size_t(r * platform::LCD_WIDTH + x)];

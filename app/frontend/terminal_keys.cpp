@@ -14,38 +14,54 @@ struct TildeKey {
 
 // ESC [ code ~
 constexpr std::array<TildeKey, 20> TILDE_KEYS{{
-    {1, "Home"},   {2, "Insert"}, {3, "Delete"}, {4, "End"},  {5, "PageUp"},
-    {6, "PageDown"}, {7, "Home"}, {8, "End"},    {11, "F1"},  {12, "F2"},
-    {13, "F3"},    {14, "F4"},    {15, "F5"},    {17, "F6"},  {18, "F7"},
-    {19, "F8"},    {20, "F9"},    {21, "F10"},   {23, "F11"}, {24, "F12"},
+    {1, "Home"},     {2, "Insert"}, {3, "Delete"}, {4, "End"},  {5, "PageUp"},
+    {6, "PageDown"}, {7, "Home"},   {8, "End"},    {11, "F1"},  {12, "F2"},
+    {13, "F3"},      {14, "F4"},    {15, "F5"},    {17, "F6"},  {18, "F7"},
+    {19, "F8"},      {20, "F9"},    {21, "F10"},   {23, "F11"}, {24, "F12"},
 }};
 
 // The final letter of ESC [ ... X or ESC O X.
 std::string_view letter_key(char c) {
     switch (c) {
-        case 'A': return "Up";
-        case 'B': return "Down";
-        case 'C': return "Right";
-        case 'D': return "Left";
-        case 'H': return "Home";
-        case 'F': return "End";
-        case 'P': return "F1";
-        case 'Q': return "F2";
-        case 'R': return "F3";
-        case 'S': return "F4";
-        default: return {};
+        case 'A':
+            return "Up";
+        case 'B':
+            return "Down";
+        case 'C':
+            return "Right";
+        case 'D':
+            return "Left";
+        case 'H':
+            return "Home";
+        case 'F':
+            return "End";
+        case 'P':
+            return "F1";
+        case 'Q':
+            return "F2";
+        case 'R':
+            return "F3";
+        case 'S':
+            return "F4";
+        default:
+            return {};
     }
 }
 
 std::string_view control_key(unsigned char c) {
     switch (c) {
         case '\r':
-        case '\n': return "Enter";
+        case '\n':
+            return "Enter";
         case 0x7F:
-        case 0x08: return "Backspace";
-        case '\t': return "Tab";
-        case ' ': return "Space";
-        default: return {};
+        case 0x08:
+            return "Backspace";
+        case '\t':
+            return "Tab";
+        case ' ':
+            return "Space";
+        default:
+            return {};
     }
 }
 

@@ -16,7 +16,8 @@ namespace {
 // need here: the settings to put back and the bytes that undo our screen changes.
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
 struct ActiveTerminal {
     bool raw = false;
@@ -71,9 +72,13 @@ void on_continue_signal(int) {
     active.redraw = true;
 }
 
-void on_resize_signal(int) { active.redraw = true; }
+void on_resize_signal(int) {
+    active.redraw = true;
+}
 
-void restore_at_exit() { restore_terminal(); }
+void restore_at_exit() {
+    restore_terminal();
+}
 
 }  // namespace
 
@@ -118,7 +123,9 @@ int TerminalSession::rows() const {
     return ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
 }
 
-bool TerminalSession::take_redraw_request() { return active.redraw.exchange(false); }
+bool TerminalSession::take_redraw_request() {
+    return active.redraw.exchange(false);
+}
 
 std::string TerminalSession::read_available() {
     std::string bytes;
@@ -131,6 +138,8 @@ std::string TerminalSession::read_available() {
     return bytes;
 }
 
-void TerminalSession::write(const std::string& bytes) { write_all(bytes.data(), bytes.size()); }
+void TerminalSession::write(const std::string& bytes) {
+    write_all(bytes.data(), bytes.size());
+}
 
 }  // namespace app

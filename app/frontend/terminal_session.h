@@ -5,8 +5,8 @@
 // the process (the signal is then raised again with its default action, so the exit
 // status tells it). Ctrl-C stays a signal.
 
-#include <string>
 #include <termios.h>
+#include <string>
 
 namespace app {
 

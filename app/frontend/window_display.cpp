@@ -19,41 +19,75 @@ constexpr std::array<uint8_t, 3> BORDER_RGB{40, 44, 48};
 std::string host_key_name(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "Enter";
-        case SDLK_BACKSPACE: return "Backspace";
-        case SDLK_ESCAPE: return "Escape";
-        case SDLK_TAB: return "Tab";
-        case SDLK_SPACE: return "Space";
-        case SDLK_UP: return "Up";
-        case SDLK_DOWN: return "Down";
-        case SDLK_LEFT: return "Left";
-        case SDLK_RIGHT: return "Right";
-        case SDLK_HOME: return "Home";
-        case SDLK_END: return "End";
-        case SDLK_PAGEUP: return "PageUp";
-        case SDLK_PAGEDOWN: return "PageDown";
-        case SDLK_INSERT: return "Insert";
-        case SDLK_DELETE: return "Delete";
-        case SDLK_PAUSE: return "Pause";
-        case SDLK_HASH: return "Hash";
-        case SDLK_KP_0: return "0";
-        case SDLK_KP_1: return "1";
-        case SDLK_KP_2: return "2";
-        case SDLK_KP_3: return "3";
-        case SDLK_KP_4: return "4";
-        case SDLK_KP_5: return "5";
-        case SDLK_KP_6: return "6";
-        case SDLK_KP_7: return "7";
-        case SDLK_KP_8: return "8";
-        case SDLK_KP_9: return "9";
-        case SDLK_KP_PERIOD: return ".";
-        case SDLK_KP_PLUS: return "+";
-        case SDLK_KP_MINUS: return "-";
-        case SDLK_KP_MULTIPLY: return "*";
-        case SDLK_KP_DIVIDE: return "/";
-        default: break;
+        case SDLK_KP_ENTER:
+            return "Enter";
+        case SDLK_BACKSPACE:
+            return "Backspace";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_SPACE:
+            return "Space";
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_HOME:
+            return "Home";
+        case SDLK_END:
+            return "End";
+        case SDLK_PAGEUP:
+            return "PageUp";
+        case SDLK_PAGEDOWN:
+            return "PageDown";
+        case SDLK_INSERT:
+            return "Insert";
+        case SDLK_DELETE:
+            return "Delete";
+        case SDLK_PAUSE:
+            return "Pause";
+        case SDLK_HASH:
+            return "Hash";
+        case SDLK_KP_0:
+            return "0";
+        case SDLK_KP_1:
+            return "1";
+        case SDLK_KP_2:
+            return "2";
+        case SDLK_KP_3:
+            return "3";
+        case SDLK_KP_4:
+            return "4";
+        case SDLK_KP_5:
+            return "5";
+        case SDLK_KP_6:
+            return "6";
+        case SDLK_KP_7:
+            return "7";
+        case SDLK_KP_8:
+            return "8";
+        case SDLK_KP_9:
+            return "9";
+        case SDLK_KP_PERIOD:
+            return ".";
+        case SDLK_KP_PLUS:
+            return "+";
+        case SDLK_KP_MINUS:
+            return "-";
+        case SDLK_KP_MULTIPLY:
+            return "*";
+        case SDLK_KP_DIVIDE:
+            return "/";
+        default:
+            break;
     }
-    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return "F" + std::to_string(key.sym - SDLK_F1 + 1);
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12)
+        return "F" + std::to_string(key.sym - SDLK_F1 + 1);
     if (key.sym > ' ' && key.sym < 0x7F) return std::string(1, char(key.sym));
     return {};
 }
@@ -102,9 +136,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
     if (d->renderer_) {
         SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
         SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
-        d->texture_ = SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
-                                        SDL_TEXTUREACCESS_STREAMING, platform::LCD_WIDTH,
-                                        platform::LCD_HEIGHT);
+        d->texture_ =
+            SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                              platform::LCD_WIDTH, platform::LCD_HEIGHT);
     }
     if (!d->texture_) {
         why = std::string("cannot open a window: ") + SDL_GetError();
@@ -157,10 +191,13 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
         uint8_t* row = static_cast<uint8_t*>(pixels) + y * pitch;
         for (int x = 0; x < platform::LCD_WIDTH; ++x) {
             // How far from paper towards ink this pixel looks, 0..255.
-            const int depth = PAPER_LUMINANCE - shade(image[size_t(y * platform::LCD_WIDTH + x)], status.contrast_level);
+            const int depth = PAPER_LUMINANCE - shade(image[size_t(y * platform::LCD_WIDTH + x)],
+                                                      status.contrast_level);
             const int span = PAPER_LUMINANCE - DEEPEST_INK_LUMINANCE;
             for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = uint8_t(PAPER_RGB[size_t(c)] - (PAPER_RGB[size_t(c)] - INK_RGB[size_t(c)]) * depth / span);
+                row[3 * x + c] =
+                    uint8_t(PAPER_RGB[size_t(c)] -
+                            (PAPER_RGB[size_t(c)] - INK_RGB[size_t(c)]) * depth / span);
         }
     }
     SDL_UnlockTexture(texture_);

@@ -9,8 +9,6 @@ namespace app {
 
 namespace {
 
-constexpr int MAX_NETPBM_SIDE = 4096;
-
 struct Reader {
     const std::vector<uint8_t>& bytes;
     size_t at = 0;
@@ -41,21 +39,23 @@ struct Reader {
     }
 };
 
-Fault bad(const std::string& why) { return Fault{EXIT_FAILURE_STATUS, why}; }
+Fault bad(const std::string& why) {
+    return Fault{EXIT_FAILURE_STATUS, why};
+}
 
 }  // namespace
 
 Expected<GreyPicture> decode_netpbm(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '1' && bytes[1] != '2' &&
-                                                bytes[1] != '4' && bytes[1] != '5'))
+    if (bytes.size() < 2 || bytes[0] != 'P' ||
+        (bytes[1] != '1' && bytes[1] != '2' && bytes[1] != '4' && bytes[1] != '5'))
         return bad("not a PBM or PGM file");
     const char kind = char(bytes[1]);
     const bool bitmap = kind == '1' || kind == '4';
     const bool raw = kind == '4' || kind == '5';
     Reader r{bytes, 2};
     GreyPicture picture;
-    picture.width = int(r.number(MAX_NETPBM_SIDE));
-    picture.height = int(r.number(MAX_NETPBM_SIDE));
+    picture.width = int(r.number(MAX_PICTURE_SIDE));
+    picture.height = int(r.number(MAX_PICTURE_SIDE));
     if (picture.width <= 0 || picture.height <= 0) return bad("bad picture size in the header");
     const long max_value = bitmap ? 1 : r.number(65535);
     if (max_value <= 0) return bad("bad maximum grey value in the header");
@@ -103,14 +103,6 @@ Expected<GreyPicture> decode_netpbm(const std::vector<uint8_t>& bytes) {
         }
     }
     return picture;
-}
-
-std::vector<uint8_t> encode_pgm(const GreyPicture& picture) {
-    const std::string header =
-        "P5\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
-    std::vector<uint8_t> out(header.begin(), header.end());
-    out.insert(out.end(), picture.luminance.begin(), picture.luminance.end());
-    return out;
 }
 
 }  // namespace app

@@ -28,8 +28,8 @@ std::optional<MatrixKey> parse_device_key(std::string_view text) {
     }
     const size_t colon = upper.find(':');
     if (colon != std::string::npos) {
-        const auto column = parse_small_number(std::string_view(upper).substr(0, colon),
-                                               MATRIX_COLUMNS - 1);
+        const auto column =
+            parse_small_number(std::string_view(upper).substr(0, colon), MATRIX_COLUMNS - 1);
         const auto row =
             parse_small_number(std::string_view(upper).substr(colon + 1), MATRIX_ROWS - 1);
         if (column && row) return MatrixKey{uint8_t(*column), uint8_t(*row)};

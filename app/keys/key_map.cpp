@@ -15,8 +15,8 @@ namespace {
 
 // Named host keys, by the spelling front ends and documentation use.
 constexpr std::array<std::string_view, 16> NAMED_HOST_KEYS{
-    "Enter", "Backspace", "Escape",   "Tab",    "Space",  "Up",     "Down",  "Left",
-    "Right", "Home",      "End",      "PageUp", "PageDown", "Insert", "Delete", "Pause",
+    "Enter", "Backspace", "Escape", "Tab",    "Space",    "Up",     "Down",   "Left",
+    "Right", "Home",      "End",    "PageUp", "PageDown", "Insert", "Delete", "Pause",
 };
 
 struct DefaultBinding {
@@ -59,7 +59,7 @@ std::optional<KeyBinding> parse_binding(std::string_view text) {
 std::optional<std::string> canonical_host_key(std::string_view name) {
     if (name.size() == 1) {
         const unsigned char c = static_cast<unsigned char>(name[0]);
-        if (c <= ' ' || c >= 0x7F || c == '#') return std::nullopt;
+        if (c <= ' ' || c >= 0x7F) return std::nullopt;
         return to_lower(name);
     }
     const std::string lower = to_lower(name);
@@ -94,7 +94,8 @@ void KeyMap::unbind(std::string_view host_key) {
 
 KeyMap default_key_map() {
     KeyMap map;
-    for (const DefaultBinding& d : DEFAULT_BINDINGS) map.bind(d.host_key, *parse_binding(d.device_key));
+    for (const DefaultBinding& d : DEFAULT_BINDINGS)
+        map.bind(d.host_key, *parse_binding(d.device_key));
     return map;
 }
 
@@ -103,7 +104,8 @@ Outcome apply_key_config(KeyMap& map, std::string_view text, const std::string& 
     for (std::string_view line : split(text, '\n')) {
         ++line_number;
         const auto fail = [&](const std::string& why) {
-            return Fault{EXIT_FAILURE_STATUS, file_name + ":" + std::to_string(line_number) + ": " + why};
+            return Fault{EXIT_FAILURE_STATUS,
+                         file_name + ":" + std::to_string(line_number) + ": " + why};
         };
         std::vector<std::string_view> parts = words(line);
         // A comment runs from a word starting with "#" to the end of the line.
@@ -142,7 +144,9 @@ Expected<KeyMap> load_key_map(const std::string& config_path) {
     std::error_code error;
     if (!std::filesystem::exists(config_path, error)) return map;
     std::ifstream in(config_path, std::ios::binary);
-    if (!in) return file_fault(config_path, std::string("cannot open the key map: ") + std::strerror(errno));
+    if (!in)
+        return file_fault(config_path,
+                          std::string("cannot open the key map: ") + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return file_fault(config_path, "cannot read the key map");

@@ -15,8 +15,12 @@ std::string xdg_folder(const char* variable, const char* under_home) {
 }
 }  // namespace
 
-std::string config_folder() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
-std::string data_folder() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
+std::string config_folder() {
+    return xdg_folder("XDG_CONFIG_HOME", ".config");
+}
+std::string data_folder() {
+    return xdg_folder("XDG_DATA_HOME", ".local/share");
+}
 
 std::string key_map_path() {
     const std::string folder = config_folder();

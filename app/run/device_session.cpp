@@ -82,9 +82,12 @@ class WatchedProgram : public platform::Program {
     bool& handed_over_;
 };
 
-void report(const Fault& fault) { std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str()); }
+void report(const Fault& fault) {
+    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
+}
 
-Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind, const SessionLabel& label,
+Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
+                                                           const SessionLabel& label,
                                                            ConsoleOutput& console) {
     if (kind == DisplayKind::None) return std::unique_ptr<platform::FrontEnd>();
     auto keys = load_key_map(key_map_path());
@@ -117,7 +120,15 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.seed = options.seed;
     settings.deadline_ns = options.timeout_ms * NS_PER_MS;
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
-    platform::Machine machine(settings);
+    settings.store_image = session.store_image;
+    std::unique_ptr<platform::Machine> made;
+    try {
+        made = std::make_unique<platform::Machine>(settings);
+    } catch (const platform::StoreImageError& e) {
+        report(Fault{EXIT_FAILURE_STATUS, e.what()});
+        return EXIT_FAILURE_STATUS;
+    }
+    platform::Machine& machine = *made;
     if (session.prepare) {
         if (const Outcome ready = session.prepare(machine); !ready) {
             report(ready.fault());
@@ -144,8 +155,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         for (;;) {
             bool handed_over = false;
             front_end.capture_.resume();
-            status = machine.run(std::make_unique<WatchedProgram>(session.make_program(), handed_over),
-                                 session.argv);
+            status =
+                machine.run(std::make_unique<WatchedProgram>(session.make_program(), handed_over),
+                            session.argv);
             if (!session.again_after_exec || !handed_over) break;
         }
     } catch (const platform::RunTimeout&) {
@@ -155,6 +167,10 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     } catch (const UserStop&) {
         status = EXIT_INTERRUPTED;
         stopped = "stopped by the user";
+    } catch (const platform::StoreImageError& e) {
+        // The program left the store inconsistent; the image on the disk stays as it was.
+        status = EXIT_FAILURE_STATUS;
+        stopped = e.what();
     }
     machine.set_front_end(nullptr);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
@@ -168,10 +184,19 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             failure = outcome.fault().status;
         }
     };
-    if (session.finish) keep(session.finish(machine));
+    if (!session.store_image.empty()) {
+        // Machine::run writes the store back at a program's end; a run the user stopped
+        // still keeps what the programs changed so far.
+        try {
+            machine.store().write_back();
+        } catch (const platform::StoreImageError& e) {
+            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
+        }
+    }
     if (!options.screenshot.empty())
-        keep(write_picture(options.screenshot, picture_from_lcd(front_end.capture_.picture(machine))));
-    if (!options.dump_memory.empty()) keep(write_host_file(options.dump_memory, machine.memory().all()));
+        keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
+    if (!options.dump_memory.empty())
+        keep(write_host_file(options.dump_memory, machine.memory().all()));
     return failure ? failure : status;
 }
 

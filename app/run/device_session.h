@@ -19,6 +19,8 @@ namespace app {
 struct DeviceSession {
     // Shown in the display's title; the store name of the script run, when known.
     std::string script;
+    // The store image to load and write back; empty: a fresh store, not kept.
+    std::string store_image;
     // Sets up the machine before the first program: store, drives, formats.
     std::function<Outcome(platform::Machine&)> prepare;
     // The program to start; boot starts it again after each script.
@@ -27,8 +29,6 @@ struct DeviceSession {
     // Start the program again after it handed over to another program by exec (boot:
     // the menu comes back after each script) until the program itself ends.
     bool again_after_exec = false;
-    // After the last program, whatever its end: write the store back.
-    std::function<Outcome(platform::Machine&)> finish;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

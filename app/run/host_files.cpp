@@ -8,12 +8,15 @@
 namespace app {
 
 namespace {
-std::string os_error() { return std::strerror(errno); }
+std::string os_error() {
+    return std::strerror(errno);
+}
 }  // namespace
 
 Expected<std::vector<uint8_t>> read_host_file(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return file_fault(path, "is a folder, not a file");
+    if (std::filesystem::is_directory(path, error))
+        return file_fault(path, "is a folder, not a file");
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return file_fault(path, "cannot open: " + os_error());
     std::vector<uint8_t> bytes;

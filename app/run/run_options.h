@@ -26,7 +26,7 @@ struct RunOptions {
     std::string screenshot;
     std::string dump_memory;
     std::string seed;
-    double tick_hz = 0;  // 0: the machine's default
+    double tick_hz = -1;  // -1: the machine's default
 };
 
 struct CheckedRunOptions {
