@@ -25,7 +25,8 @@ void write_slot(platform::Memory& mem, uint16_t offset, FarPtr p) {
 FarPtr find_slot(LauncherContext& l, uint8_t area, const char* name) {
     StorageEntryInfo info{};
     if (store_find(l.store, area, name, &info) == STORE_NOT_FOUND) return FarPtr{0, 0};
-    return slot_pointer(info, area == STORE_FILE_AREA ? FILE_ENTRY_HEADER_BYTES : ENTRY_HEADER_BYTES);
+    return slot_pointer(info,
+                        area == STORE_FILE_AREA ? FILE_ENTRY_HEADER_BYTES : ENTRY_HEADER_BYTES);
 }
 
 }  // namespace

@@ -12,12 +12,18 @@ namespace {
 // The runtime's texts for the error numbers its exec service gives.
 const char* runtime_error_text(int error) {
     switch (error) {
-        case ENOENT: return "No such file or directory";
-        case ENOEXEC: return "Exec format error";
-        case ENOMEM: return "Not enough memory";
-        case E2BIG: return "Arg list too long";
-        case EACCES: return "Permission denied";
-        default: return "Unknown error";
+        case ENOENT:
+            return "No such file or directory";
+        case ENOEXEC:
+            return "Exec format error";
+        case ENOMEM:
+            return "Not enough memory";
+        case E2BIG:
+            return "Arg list too long";
+        case EACCES:
+            return "Permission denied";
+        default:
+            return "Unknown error";
     }
 }
 

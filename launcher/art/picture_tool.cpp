@@ -52,7 +52,8 @@ std::array<uint8_t, PICTURE_BYTES> grey_picture(const std::vector<uint8_t>& grey
     std::array<uint8_t, PICTURE_BYTES> picture{};
     for (int16_t y = 0; y < HEIGHT; ++y) {
         for (int16_t x = 0; x < WIDTH; ++x) {
-            const devlib::PhasePair& pair = devlib::PHASE_A[colour_code(grey[size_t(y) * WIDTH + size_t(x)])];
+            const devlib::PhasePair& pair =
+                devlib::PHASE_A[colour_code(grey[size_t(y) * WIDTH + size_t(x)])];
             const devlib::PlaneBits bits = devlib::is_odd_pixel(x, y) ? pair.odd : pair.even;
             const uint16_t at = devlib::grey_offset(x, y);
             const uint8_t mask = devlib::pixel_mask(x);
