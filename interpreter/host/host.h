@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
@@ -49,6 +50,8 @@ struct Host {
 
     // Column of the next bitmap of the extra instructions (0-based).
     int16_t bitmap_x = 0;
+    // What the core's hooks are handed, kept for the state's lifetime.
+    std::shared_ptr<void> vm_hooks;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 
