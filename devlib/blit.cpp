@@ -35,7 +35,12 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
                 const uint8_t* data) {
     int shift = x & 7;
     visible >>= shift;
+    if (visible == 0) return;
     int first_byte = x >> 3;  // arithmetic: the byte left of the screen for x < 0
+    // The window's bytes that hold a pixel on the screen; only these are written.
+    int j_first = 0, j_last = 2;
+    while (uint8_t(visible >> (16 - 8 * j_first)) == 0) ++j_first;
+    while (uint8_t(visible >> (16 - 8 * j_last)) == 0) --j_last;
     uint8_t* p0 = planes.plane(0);
     uint8_t* p1 = planes.plane(1);
     uint8_t* p2 = planes.plane(2);
@@ -47,10 +52,9 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
         uint32_t b1 = (row.p1 >> shift) & visible;
         uint32_t b2 = (row.p2 >> shift) & visible;
         int row_start = 1023 - int(GREY_ROW_BYTES) * (top + r) - first_byte;
-        for (int j = 0; j < 3; ++j) {
+        for (int j = j_first; j <= j_last; ++j) {
             int bit = 16 - 8 * j;
             uint8_t m = uint8_t(covered >> bit);
-            if (m == 0) continue;
             int off = row_start - j;
             p0[off] = uint8_t((p0[off] & ~m) | uint8_t(b0 >> bit));
             p1[off] = uint8_t((p1[off] & ~m) | uint8_t(b1 >> bit));

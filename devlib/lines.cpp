@@ -31,31 +31,64 @@ void vline_code(Device& d, int16_t x, int16_t y1, int16_t y2, uint8_t code) {
     }
 }
 
-// What one byte of a horizontal run gets in each plane: bits under the run mask are
-// replaced by pat, or flipped when flip is set.
+// What the bytes of a horizontal run get in each plane: bits under the run mask are
+// replaced by the plane's pattern, or flipped when flip is set.
 struct RunBytes {
     bool flip;
     uint8_t pat[PLANE_COUNT];
 };
 
-void put_run_byte(BackPlanes& planes, uint16_t offset, uint8_t run, const RunBytes& bytes) {
-    for (int k = 0; k < PLANE_COUNT; ++k) {
-        uint8_t& b = planes.at(k, offset);
-        b = bytes.flip ? uint8_t(b ^ run) : uint8_t((b & ~run) | (bytes.pat[k] & run));
+uint8_t run_byte(uint8_t old, uint8_t run, bool flip, uint8_t pat) {
+    return flip ? uint8_t(old ^ run) : uint8_t((old & ~run) | (pat & run));
+}
+
+// The whole bytes of a run; a row has at most 14 between its ends, so the usual
+// lengths take two overlapping stores instead of a call.
+void fill_bytes(uint8_t* p, uint8_t v, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        uint64_t w = 0x0101010101010101ull * v;
+        std::memcpy(p, &w, 8);
+        std::memcpy(p + n - 8, &w, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t w = 0x01010101u * v;
+        std::memcpy(p, &w, 4);
+        std::memcpy(p + n - 4, &w, 4);
+    } else if (n > 16) {
+        std::memset(p, v, n);
+    } else {
+        for (uint32_t i = 0; i < n; ++i) p[i] = v;
     }
 }
 
-void put_run_middle(BackPlanes& planes, uint16_t start, uint32_t count, const RunBytes& bytes) {
+void flip_bytes(uint8_t* p, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) p[i] = uint8_t(~p[i]);
+}
+
+// Where a run lies in a plane: its end bytes, their run masks, and the number of bytes
+// after the left one.
+struct RunEnds {
+    uint16_t left, right;
+    int span;
+    uint8_t run_left, run_right;
+};
+
+template <bool FLIP>
+void put_run(BackPlanes& planes, const RunEnds& run, const RunBytes& ends, const RunBytes& middle) {
     for (int k = 0; k < PLANE_COUNT; ++k) {
-        uint8_t pat = bytes.pat[k];
-        bool flip = bytes.flip;
-        for_each_piece(planes.plane(k), start, count, [pat, flip](uint8_t* p, uint32_t n) {
-            if (flip) {
-                for (uint32_t i = 0; i < n; ++i) p[i] = uint8_t(~p[i]);
-            } else {
-                std::memset(p, pat, n);
-            }
-        });
+        uint8_t* plane = planes.plane(k);
+        plane[run.left] = run_byte(plane[run.left], run.run_left, FLIP, ends.pat[k]);
+        if (run.span == 0) continue;
+        plane[run.right] = run_byte(plane[run.right], run.run_right, FLIP, ends.pat[k]);
+        if (run.span == 1) continue;
+        uint8_t pat = middle.pat[k];
+        for_each_piece(plane, uint16_t(run.right + 1), uint32_t(run.span - 1),
+                       [pat](uint8_t* p, uint32_t n) {
+                           if (FLIP) {
+                               flip_bytes(p, n);
+                           } else {
+                               fill_bytes(p, pat, n);
+                           }
+                       });
     }
 }
 
@@ -123,14 +156,16 @@ void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
     }
     if (colour != COLOUR_LIGHT_GREY && colour != COLOUR_DARK_GREY) middle = ends;
 
-    BackPlanes planes(d);
     int span = right_byte - left_byte;  // bytes after the left one
-    if (span == 0) {
-        put_run_byte(planes, left, uint8_t(~(keep_left | keep_right)), ends);
-    } else if (span > 0) {
-        put_run_byte(planes, left, uint8_t(~keep_left), ends);
-        if (span > 1) put_run_middle(planes, uint16_t(right + 1), uint32_t(span - 1), middle);
-        put_run_byte(planes, right, uint8_t(~keep_right), ends);
+    if (span < 0) return;
+    uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
+    if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
+    RunEnds run{left, right, span, run_left, run_right};
+    BackPlanes planes(d);
+    if (ends.flip) {
+        put_run<true>(planes, run, ends, middle);
+    } else {
+        put_run<false>(planes, run, ends, middle);
     }
 }
 

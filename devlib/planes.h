@@ -84,9 +84,10 @@ inline void put_bits(BackPlanes& planes, uint16_t offset, uint8_t mask, PlaneBit
     uint8_t& b0 = planes.at(0, offset);
     uint8_t& b1 = planes.at(1, offset);
     uint8_t& b2 = planes.at(2, offset);
-    b0 = bits.p0 ? uint8_t(b0 | mask) : uint8_t(b0 & ~mask);
-    b1 = bits.p1 ? uint8_t(b1 | mask) : uint8_t(b1 & ~mask);
-    b2 = bits.p2 ? uint8_t(b2 | mask) : uint8_t(b2 & ~mask);
+    uint8_t keep = uint8_t(~mask);
+    b0 = uint8_t((b0 & keep) | (mask & -bits.p0));
+    b1 = uint8_t((b1 & keep) | (mask & -bits.p1));
+    b2 = uint8_t((b2 & keep) | (mask & -bits.p2));
 }
 inline void flip_bits(BackPlanes& planes, uint16_t offset, uint8_t mask) {
     planes.at(0, offset) ^= mask;

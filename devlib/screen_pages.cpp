@@ -36,11 +36,21 @@ void scr_copypage(Device& d, int16_t source_page, int16_t destination_page) {
 }
 
 void scr_saveplanes(Device& d) {
+    if (d.mode.own_save_buffers) {
+        for (int k = 0; k < 3; ++k)
+            d.mem().read_block(back_plane(k), (*d.mode.own_save_buffers)[k]);
+        return;
+    }
     for (int k = 0; k < 3; ++k)
         scr_copy1k(d, d.mode.save_buffers[k], platform::FarPtr::from_linear(back_plane(k)));
 }
 
 void scr_restoreplanes(Device& d) {
+    if (d.mode.own_save_buffers) {
+        for (int k = 0; k < 3; ++k)
+            d.mem().write_block(back_plane(k), (*d.mode.own_save_buffers)[k]);
+        return;
+    }
     for (int k = 0; k < 3; ++k)
         scr_copy1k(d, platform::FarPtr::from_linear(back_plane(k)), d.mode.save_buffers[k]);
 }

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "devlib/screen.h"
 
 namespace {
@@ -71,33 +71,16 @@ BENCHMARK(scr_refresh);
 BENCHMARK(scr_load);
 BENCHMARK(scr_load_far);
 
-// The console report, plus each benchmark's time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ns_per_iteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ns_per_iteration[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const auto ns_per_iteration = nimbaro_bench::run_benchmarks(&argc, argv);
 
-    const auto reference = reporter.ns_per_iteration.find(REFERENCE);
-    if (reference == reporter.ns_per_iteration.end()) return 0;  // filtered out
+    const auto reference = ns_per_iteration.find(REFERENCE);
+    if (reference == ns_per_iteration.end()) return 0;  // filtered out
     bool within = true;
     std::printf("\nratio to %s (limit %.1f):\n", REFERENCE, RATIO_LIMIT);
-    for (const auto& [name, ns] : reporter.ns_per_iteration) {
+    for (const auto& [name, ns] : ns_per_iteration) {
         if (name == REFERENCE) continue;
         const double ratio = ns / reference->second;
         within = within && ratio <= RATIO_LIMIT;

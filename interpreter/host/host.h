@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
@@ -24,10 +25,9 @@ struct SavedVector {
     bool saved = false;
 };
 
-using PlaneBuffer = std::array<uint8_t, devlib::PAGE_BYTES>;
-
 struct Host {
     explicit Host(platform::Machine& m) : machine(m) {}
+    ~Host();  // closes the Lua state if the run ended inside it
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -44,19 +44,23 @@ struct Host {
     platform::FarPtr chunk{};
     uint16_t chunk_length = 0;
 
-    uint8_t saved_contrast = 0;
+    uint8_t saved_contrast = 0;       // the level scr_getcontrast read at start
+    uint8_t contrast_byte_found = 0;  // the contrast byte 0040:00E5 as it was at start
     std::array<SavedVector, SILENCED_VECTORS.size()> saved_vectors{};  // in SILENCED_VECTORS order
 
     // Column of the next bitmap of the extra instructions (0-based).
     int16_t bitmap_x = 0;
-    // Script random generator state (seeded at start).
+    // What the core's hooks and the script API are handed, kept for the state's lifetime.
+    std::shared_ptr<void> vm_hooks;
+    std::shared_ptr<void> script_api;
+    // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 
     // Whether the work file lies where its fixed buffers expect it. When it does not,
     // the save buffers and the console buffer are the interpreter's own, so nothing
     // stored at those addresses is overwritten.
     bool work_file_in_place = false;
-    std::array<PlaneBuffer, 3> own_save_buffers{};
+    std::array<std::array<uint8_t, devlib::PAGE_BYTES>, 3> own_save_buffers{};
 };
 
 }  // namespace interpreter

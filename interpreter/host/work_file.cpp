@@ -21,12 +21,15 @@ bool work_file_in_place(const platform::Memory& memory) {
 
 void place_work_buffers(Host& host) {
     host.work_file_in_place = work_file_in_place(host.mem());
-    if (host.work_file_in_place)
+    if (host.work_file_in_place) {
         host.mode.save_buffers = {platform::FarPtr{devlib::SAVE_BUFFER0_SEG, 0},
                                   platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0},
                                   platform::FarPtr{devlib::SAVE_BUFFER2_SEG, 0}};
-    else
+        host.mode.own_save_buffers = nullptr;
+    } else {
         host.mode.save_buffers = {};
+        host.mode.own_save_buffers = &host.own_save_buffers;
+    }
 }
 
 }  // namespace interpreter
