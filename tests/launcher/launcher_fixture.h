@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "devlib/handoff_map.h"
 #include "devlib/keys.h"
-#include "interpreter/image/file_marker.h"
+#include "interpreter/image/image_marker.h"
 #include "launcher/launcher.h"
 #include "tests/store/store_fixture.h"
 
@@ -65,9 +66,12 @@ struct LauncherFixture : store_test::StoreFixture {
 
     LauncherFixture() {
         machine.dos().set_drive('C', drive.path);
-        interpreter::write_interpreter_stand_in(drive.path / "VALDRUNE.EXE");
-        machine.add_format(interpreter::interpreter_file_format(
-            [this] { return std::make_unique<StandInInterpreter>(interpreter); }));
+        const std::vector<uint8_t> image = interpreter::make_interpreter_image();
+        std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        machine.add_format(platform::ExecutableFormat{
+            "stand-in interpreter", interpreter::is_interpreter_image,
+            [this] { return std::make_unique<StandInInterpreter>(interpreter); }});
         machine.set_front_end(&keys);
         machine.set_deadline_ns(600'000'000'000);  // a launcher waiting for keys fails the test
     }
