@@ -165,7 +165,8 @@ TEST(LauncherToInterpreter, TheInterpreterRunsTheChosenScriptFromTheStore) {
     machine.add_format(interpreter::interpreter_format());
     machine.set_deadline_ns(600'000'000'000);
     const std::string source = "not a chunk";
-    StoreEditor(machine).put(1, "ALC", std::span(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
+    StoreEditor(machine).put(
+        1, "ALC", std::span(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
     machine.keypad().set_key(devlib::KEY_DIGITS[1].column, devlib::KEY_DIGITS[1].row, true);
     EXPECT_EQ(machine.run(std::make_unique<Launcher>(), {"C:\\TAVERLIN.EXE"}), 0);
     // The interpreter found the chunk the launcher handed over and tried to load it.
