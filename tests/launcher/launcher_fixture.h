@@ -18,16 +18,8 @@
 namespace launcher_test {
 
 namespace fs = std::filesystem;
+using store_test::TempFolder;
 using namespace launcher;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nimbaro-drive-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 // Called at every halt and every report of time spent: tests look at the machine and
 // press or release keys there.
