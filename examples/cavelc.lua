@@ -95,6 +95,15 @@ local function hits_wall()
   return false
 end
 
+-- The key that picked this script in the menu may still be down: wait until it is up.
+local function keys_up()
+  for k = 1, 50 do
+    if __dev.key(k) then return false end
+  end
+  return true
+end
+while not keys_up() do g.wait(1) end
+
 g.setcolor(true)
 g.fill(0)
 for x = 1, 64 do

@@ -82,6 +82,15 @@ local function record(t, total)
   return nil
 end
 
+-- The key that picked this script in the menu may still be down: wait until it is up.
+local function keys_up()
+  for k = 1, 50 do
+    if __dev.key(k) then return false end
+  end
+  return true
+end
+while not keys_up() do g.wait(1) end
+
 while true do
   local t = best_scores()
   show_scores(t)

@@ -96,6 +96,15 @@ local function pictures()
   end
 end
 
+-- The key that picked this script in the menu may still be down: wait until it is up.
+local function keys_up()
+  for k = 1, 50 do
+    if __dev.key(k) then return false end
+  end
+  return true
+end
+while not keys_up() do g.wait(1) end
+
 local actions = {fonts, modes, square_root, pictures}
 while true do
   menu()
