@@ -21,8 +21,11 @@ struct ModeState {
     uint16_t frame_toggle = 0;  // 0 or 0x800, changed only by the frame handler
     // The program's frame handler, at its own address in the ROM segment.
     platform::NativeHandle frame_isr;
-    // Interpreter only: where scr_saveplanes keeps the three back planes.
+    // Interpreter only: where scr_saveplanes keeps the three back planes. When the
+    // program keeps them in its own data instead (the fixed buffers are not its to use),
+    // own_save_buffers points there and save_buffers is not used.
     std::array<platform::FarPtr, 3> save_buffers{};
+    std::array<std::array<uint8_t, 1024>, 3>* own_save_buffers = nullptr;
 };
 
 struct Device {

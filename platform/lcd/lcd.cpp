@@ -21,10 +21,13 @@ uint8_t Lcd::in8(uint16_t port) {
 
 void Lcd::out8(uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x02:  // mode register: 0xDB grey planes, 0xC3 mono
+        case 0x02: {  // mode register: 0xDB grey planes, 0xC3 mono
             port2_ = value;
-            shown_.layout = (value == 0xDB) ? LcdLayout::Plane : LcdLayout::Mono;
+            const LcdLayout layout = (value == 0xDB) ? LcdLayout::Plane : LcdLayout::Mono;
+            if (layout != shown_.layout) periods_seen_ = 0;  // frames of the other layout blend not
+            shown_.layout = layout;
             break;
+        }
         case 0x04:  // layout register: 2 grey, 4 mono
             port4_ = value;
             break;
@@ -52,9 +55,12 @@ void Lcd::out16(uint16_t port, uint16_t value) {
 
 void Lcd::latch() {
     shown_.address = LCD_ADDRESS_HIGH | pending_address_;
-    const int slot = int(latches_ % BLEND_FRAMES);
-    recent_[slot] = shown_;
     ++latches_;
+}
+
+void Lcd::on_frame_interrupt() {
+    periods_[periods_seen_ % periods_.size()] = shown_;
+    ++periods_seen_;
 }
 
 LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
@@ -78,18 +84,18 @@ LcdImage Lcd::render_current() const {
 }
 
 LcdImage Lcd::render_blended() const {
-    // Blend only while frame interrupts keep switching the planes; a picture that stays
-    // put (mono mode) is seen as it is.
-    const bool alternating =
-        shown_.layout == LcdLayout::Plane && latches_ >= BLEND_FRAMES && frame_interrupts_ > 0;
-    if (!alternating) return render_current();
+    constexpr size_t PAST = BLEND_FRAMES - 1;
+    if (shown_.layout != LcdLayout::Plane || periods_seen_ < PAST) return render_current();
     std::array<int, LCD_WIDTH * LCD_HEIGHT> sum{};
-    for (const LcdFrame& f : recent_) {
+    const auto add = [&](const LcdFrame& f) {
         const LcdImage img = render(memory_, f);
         for (size_t i = 0; i < img.size(); ++i) sum[i] += img[i];
-    }
+    };
+    add(shown_);
+    for (const LcdFrame& f : periods_) add(f);
     LcdImage out{};
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(sum[i] / BLEND_FRAMES);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = uint8_t((sum[i] + BLEND_FRAMES / 2) / BLEND_FRAMES);
     return out;
 }
 

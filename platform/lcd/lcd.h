@@ -4,9 +4,10 @@
 //   port 0x02, 0x04: mode (0xC3 / 4: mono layout, 0xDB / 2: one plane of grey layout)
 //   port 0x05: low 16 bits of the linear address to show (the top bits are 0x1)
 //   port 0x07: writing 1 latches the address given on port 5
-// It renders the shown frame as a 128 x 64 picture, and a blended picture that averages
-// the frames latched by the last frame interrupts, which is what the eye sees of grey
-// mode's alternating planes.
+// It renders the shown frame as a 128 x 64 picture, and a blended picture: what the eye
+// sees of grey mode, where the frame interrupt shows two planes in turn. The blend
+// averages the frame shown now with the frames shown over the last frame periods, each
+// read from memory as it is now, so a refresh is seen at once.
 
 #include <array>
 #include <cstdint>
@@ -49,13 +50,15 @@ class Lcd : public PortDevice {
     uint8_t mode_port4() const { return port4_; }
     uint64_t latch_count() const { return latches_; }
 
-    // Called by the machine when a frame interrupt is delivered.
-    void on_frame_interrupt() { ++frame_interrupts_; }
+    // Called by the machine when a frame interrupt is delivered, before its handler runs:
+    // the frame shown until now has been seen for one whole frame period.
+    void on_frame_interrupt();
 
     // Exact picture of what the LCD shows now: 0 or 255 per pixel.
     LcdImage render_current() const;
-    // The average of the frames of the last BLEND_FRAMES frame interrupts (in mono
-    // layout, or without frame interrupts, the current frame).
+    // In plane layout, once frame periods have passed since the layout was set: the
+    // average of the frame shown now and those of the last BLEND_FRAMES - 1 periods.
+    // Otherwise (mono layout, or grey mode just entered) the current frame.
     LcdImage render_blended() const;
     static LcdImage render(const Memory& memory, LcdFrame frame);
 
@@ -72,9 +75,10 @@ class Lcd : public PortDevice {
     uint8_t port4_ = 4;
     uint16_t pending_address_ = uint16_t(DEFAULT_ADDRESS);
     LcdFrame shown_{DEFAULT_ADDRESS, LcdLayout::Mono};
-    std::array<LcdFrame, BLEND_FRAMES> recent_{};
+    // The frames of the last ended frame periods, newest at periods_seen_ - 1.
+    std::array<LcdFrame, BLEND_FRAMES - 1> periods_{};
+    uint64_t periods_seen_ = 0;  // since the layout last changed
     uint64_t latches_ = 0;
-    uint64_t frame_interrupts_ = 0;
     uint8_t contrast_level_ = 11;
 };
 

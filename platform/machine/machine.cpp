@@ -26,13 +26,16 @@ Machine::Machine(MachineSettings settings)
       seed_(settings_.seed),
       lcd_(memory_),
       bios_(memory_, cpu_, lcd_, settings_.bios),
-      dos_(*this, settings_.drives) {
+      dos_(*this, settings_.drives),
+      store_(memory_) {
     keypad_.attach(ports_);
     seed_.attach(ports_);
     lcd_.attach(ports_);
     bios_.install();
     bios_.load_system_font(system_font());
     dos_.install();
+    store_.format();
+    if (!settings_.store_image.empty()) store_.attach(settings_.store_image);
 }
 
 bool Machine::frame_handler_installed() const {
@@ -98,6 +101,18 @@ const ExecutableFormat* Machine::format(const std::string& name) const {
 }
 
 int Machine::run(std::unique_ptr<Program> program, std::vector<std::string> argv) {
+    int status = 0;
+    try {
+        status = run_process(std::move(program), std::move(argv));
+    } catch (const RunTimeout&) {
+        store_.write_back();
+        throw;
+    }
+    store_.write_back();
+    return status;
+}
+
+int Machine::run_process(std::unique_ptr<Program> program, std::vector<std::string> argv) {
     for (;;) {
         current_ = program.get();
         try {

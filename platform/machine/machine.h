@@ -26,6 +26,7 @@
 #include "platform/machine/program.h"
 #include "platform/memory/memory.h"
 #include "platform/seed/seed_ports.h"
+#include "platform/store/file_store.h"
 
 namespace platform {
 
@@ -41,6 +42,9 @@ struct MachineSettings {
     DriveMap drives;
     // Where console bytes are mirrored; empty: the host's standard output.
     ConsoleSink console_sink;
+    // The store image the file store is loaded from and written back to when the
+    // process ends; empty: a freshly formatted store that is not kept.
+    std::filesystem::path store_image;
 };
 
 // The front end (window, terminal, or nothing) sees virtual time move here, and may
@@ -70,6 +74,7 @@ class Machine {
     const Lcd& lcd() const { return lcd_; }
     Bios& bios() { return bios_; }
     Dos& dos() { return dos_; }
+    FileStore& store() { return store_; }
 
     void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
     void set_deadline_ns(uint64_t ns) { settings_.deadline_ns = ns; }
@@ -95,11 +100,13 @@ class Machine {
     const ExecutableFormat* recognise(std::span<const uint8_t> file) const;
     const ExecutableFormat* format(const std::string& name) const;
     // Runs a program, and whatever it execs, until the process ends; returns the DOS
-    // status. RunTimeout passes through to the caller.
+    // status. RunTimeout passes through to the caller. Either way the file store is
+    // then written back to its image if it changed.
     int run(std::unique_ptr<Program> program, std::vector<std::string> argv);
     Program* current_program() const { return current_; }
 
   private:
+    int run_process(std::unique_ptr<Program> program, std::vector<std::string> argv);
     void deliver(ClockEvent event);
     void check_deadline() const;
     void notify_front_end();
@@ -114,6 +121,7 @@ class Machine {
     Lcd lcd_;
     Bios bios_;
     Dos dos_;
+    FileStore store_;
     FrontEnd* front_end_ = nullptr;
     std::vector<ExecutableFormat> formats_;
     Program* current_ = nullptr;

@@ -1,0 +1,23 @@
+// The script compiler: Lua 5.1 source text to a device chunk, on the same
+// configured core as the interpreter plus its parser, so that constant
+// folding computes what the device computes.
+#ifndef lcompile_h
+#define lcompile_h
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CompileResult {
+  std::vector<uint8_t> chunk;  // the device chunk; empty on failure
+  std::string error;           // "FILE:LINE: message" on failure
+  std::string listing;         // every function's code, when asked for
+  bool ok() const { return error.empty(); }
+};
+
+// `file_name' is what messages and the chunk's source name show.
+CompileResult compile_script(std::string_view source, const std::string& file_name,
+                             bool with_listing = false);
+
+#endif

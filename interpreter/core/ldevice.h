@@ -1,0 +1,78 @@
+// What the device's hosts (interpreter, script API, tests) use of the core
+// beyond the stock Lua API. Include this instead of lua.h directly; never
+// wrap the Lua headers in extern "C": the core is compiled as C++.
+#ifndef ldevice_h
+#define ldevice_h
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lauxlib.h"
+#include "ldevnum.h"
+#include "ldevstate.h"
+#include "lua.h"
+
+// ---- Number precision: digits of every number-to-text conversion ----------
+// Interpreter-wide (per Lua state), initial 6. Any value can be set;
+// formatting treats values above LDEV_MAX_PRECISION (25) as 25.
+void ldev_set_precision(lua_State* L, uint8_t precision);
+uint8_t ldev_precision(lua_State* L);
+
+// ---- Extra instructions -----------------------------------------------------
+// An operand of an extra instruction as the instruction sees it. An operand
+// that lies outside its function's registers or constants reads as nil.
+struct LdevValue {
+  int type = LUA_TNIL;          // LUA_TNIL, LUA_TBOOLEAN, LUA_TNUMBER, LUA_TSTRING, ...
+  float number = 0.0f;          // the number; 0 for any other type
+  bool boolean = false;         // the boolean's value; false for other types
+  const char* bytes = nullptr;  // a string's bytes (NUL-terminated), else nullptr
+  std::size_t length = 0;       // a string's length in bytes
+
+  int16_t as_int16() const { return number_to_int16(number); }
+};
+
+// The host's side of opcodes 38..46. Null members keep the default: nothing
+// happens, and OP_KEY gives false. OP_FLOOR is the core's own (math_floor).
+// `b' and `c' are RK(B) and RK(C) (R(B) for OP_KEY). None of these may raise
+// a Lua error; they may throw the machine's exceptions.
+struct LdevExtraOps {
+  void* user = nullptr;
+  void (*show)(lua_State* L, void* user) = nullptr;                              // OP_SHOW 38
+  void (*planes)(lua_State* L, void* user, const LdevValue& b) = nullptr;        // OP_PLANES 39
+  void (*cls)(lua_State* L, void* user, const LdevValue& b) = nullptr;           // OP_CLS 40
+  bool (*key)(lua_State* L, void* user, const LdevValue& b) = nullptr;           // OP_KEY 41, R(A) := result
+  void (*scrollx)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;  // 43
+  void (*scrolly)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;  // 44
+  void (*setx)(lua_State* L, void* user, const LdevValue& b) = nullptr;          // OP_SETX 45
+  void (*bitmap)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;   // 46
+};
+
+// `ops' must outlive its use by L; nullptr restores the defaults.
+void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops);
+
+// ---- Safe points ------------------------------------------------------------
+// `fn' is called about every `period' instructions (see LdevSafepointFn);
+// nullptr removes it.
+void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user,
+                        int32_t period = LDEV_SAFEPOINT_PERIOD);
+
+// ---- Console ----------------------------------------------------------------
+// nullptr restores the default, which writes to stderr.
+void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user);
+void ldev_console_write(lua_State* L, const char* text);
+
+// "PANIC: unprotected error in call to Lua API (%s)\n" with the text of the
+// value on top of the stack ("(null)" when it has none). The stock panic
+// function writes it to the console and returns; a host that must end the
+// program installs its own with lua_atpanic and ends it there.
+std::string ldev_panic_text(lua_State* L);
+
+// ---- Loading ----------------------------------------------------------------
+// Loads a binary chunk from a block of memory (16-bit length, as on the
+// device) under `name' ("MAIN" for the script). Same results as lua_load:
+// 0 and the main function on the stack, or an error code and the message
+// "NAME: REASON in precompiled chunk".
+int ldev_load_chunk(lua_State* L, const uint8_t* bytes, uint16_t length, const char* name);
+
+#endif

@@ -1,0 +1,61 @@
+// The device's hooks in the global state: precision, console, safe points.
+#include <cstdio>
+
+#include "ldevice.h"
+#include "ldevvm.h"
+#include "lstate.h"
+
+void luai_devinit(LdevGlobal* g) {
+  g->budget = LDEV_SAFEPOINT_PERIOD;
+  g->period = LDEV_SAFEPOINT_PERIOD;
+  g->safepoint = nullptr;
+  g->safepoint_user = nullptr;
+  g->console = nullptr;
+  g->console_user = nullptr;
+  g->extra_ops = nullptr;
+  g->precision = 6;
+}
+
+void ldev_set_precision(lua_State* L, uint8_t precision) { G(L)->dev.precision = precision; }
+
+uint8_t ldev_precision(lua_State* L) { return G(L)->dev.precision; }
+
+void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops) { G(L)->dev.extra_ops = ops; }
+
+void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user, int32_t period) {
+  LdevGlobal& dev = G(L)->dev;
+  dev.safepoint = fn;
+  dev.safepoint_user = user;
+  dev.period = period > 0 ? period : LDEV_SAFEPOINT_PERIOD;
+  dev.budget = dev.period;
+}
+
+void luai_safepoint(lua_State* L) {
+  LdevGlobal& dev = G(L)->dev;
+  uint32_t executed = static_cast<uint32_t>(dev.period - dev.budget);
+  dev.budget = dev.period;
+  if (dev.safepoint) dev.safepoint(L, dev.safepoint_user, executed);
+}
+
+void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user) {
+  G(L)->dev.console = fn;
+  G(L)->dev.console_user = user;
+}
+
+void ldev_console_write(lua_State* L, const char* text) {
+  const LdevGlobal& dev = G(L)->dev;
+  if (dev.console) {
+    dev.console(L, dev.console_user, text);
+  } else {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+  }
+}
+
+void luai_devconsole(lua_State* L, const char* text) { ldev_console_write(L, text); }
+
+std::string ldev_panic_text(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  return std::string("PANIC: unprotected error in call to Lua API (") +
+         (message ? message : "(null)") + ")\n";
+}

@@ -1,0 +1,38 @@
+// The device's part of the core's global state: number precision, the
+// host's hooks and the safe-point budget. One field of global_State.
+#ifndef ldevstate_h
+#define ldevstate_h
+
+#include <cstdint>
+
+#include "lua.h"
+
+struct LdevExtraOps;
+
+// Called at a safe point with the number of virtual-machine instructions run
+// since the previous call. It may throw the machine's exceptions and may
+// raise a Lua error; it must not change the stack of L.
+using LdevSafepointFn = void (*)(lua_State* L, void* user, uint32_t instructions);
+
+// Receives a finished text for the console (the "bad code" warning, the
+// panic message). The text carries its own line breaks, if any.
+using LdevConsoleFn = void (*)(lua_State* L, void* user, const char* text);
+
+// Instructions between two safe-point calls, roughly: the count is taken at
+// backward jumps, loop ends and calls.
+constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
+
+struct LdevGlobal {
+  int32_t budget;   // instructions left until the next safe-point call
+  int32_t period;
+  LdevSafepointFn safepoint;
+  void* safepoint_user;
+  LdevConsoleFn console;
+  void* console_user;
+  const LdevExtraOps* extra_ops;
+  uint8_t precision;  // digits of number-to-text
+};
+
+void luai_devinit(LdevGlobal* g);
+
+#endif

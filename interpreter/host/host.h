@@ -1,0 +1,65 @@
+#pragma once
+// The interpreter's data segment: everything VALDRUNE keeps for one run. Every routine
+// of the interpreter and of its script API is handed this record, as the device's code
+// finds the same items at fixed places of its data segment.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "devlib/device.h"
+#include "devlib/handoff_map.h"
+#include "platform/machine/machine.h"
+
+struct lua_State;
+
+namespace interpreter {
+
+// The vectors muted while a script runs, in the order they are silenced.
+constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {0x4A, 0x1C, 0x09, 0x16, 0x1A,
+                                                     0x1B, 0x23, 0x28, 0x7D};
+
+// A muted vector's former contents (offset word, then segment word, as in the table).
+struct SavedVector {
+    uint32_t contents = 0;
+    bool saved = false;
+};
+
+struct Host {
+    explicit Host(platform::Machine& m) : machine(m) {}
+    ~Host();  // closes the Lua state if the run ended inside it
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    devlib::Device device() { return devlib::Device{machine, mode}; }
+    platform::Memory& mem() { return machine.memory(); }
+
+    platform::Machine& machine;
+    devlib::ModeState mode;
+    lua_State* lua = nullptr;
+
+    // Copies of the LaunchBlock's slot table, taken before anything is drawn.
+    std::array<platform::FarPtr, devlib::PICTURE_SLOT_COUNT> picture_slots{};
+    std::array<platform::FarPtr, devlib::SAVE_SLOT_COUNT> save_slots{};
+    platform::FarPtr chunk{};
+    uint16_t chunk_length = 0;
+
+    uint8_t saved_contrast = 0;       // the level scr_getcontrast read at start
+    uint8_t contrast_byte_found = 0;  // the contrast byte 0040:00E5 as it was at start
+    std::array<SavedVector, SILENCED_VECTORS.size()> saved_vectors{};  // in SILENCED_VECTORS order
+
+    // Column of the next bitmap of the extra instructions (0-based).
+    int16_t bitmap_x = 0;
+    // What the core's hooks are handed, kept for the state's lifetime.
+    std::shared_ptr<void> vm_hooks;
+    // Script random generator state, seeded at start.
+    uint32_t random_seed = 1;
+
+    // Whether the work file lies where its fixed buffers expect it. When it does not,
+    // the save buffers and the console buffer are the interpreter's own, so nothing
+    // stored at those addresses is overwritten.
+    bool work_file_in_place = false;
+    std::array<std::array<uint8_t, devlib::PAGE_BYTES>, 3> own_save_buffers{};
+};
+
+}  // namespace interpreter

@@ -1,0 +1,18 @@
+#pragma once
+// The work file's data serve as the interpreter's fixed buffers only when the work file
+// lies where they expect it: first in a file area that begins at 0x1C20A. The interpreter
+// tests the two name letters the launcher's placement check reads, and also that the
+// entry is long enough to hold the last buffer; otherwise it keeps its save buffers and
+// its console buffer in memory of its own, so no stored entry is overwritten.
+
+#include "interpreter/host/host.h"
+
+namespace interpreter {
+
+bool work_file_in_place(const platform::Memory& memory);
+
+// Chooses the buffers for this run: the fixed save buffers and console buffer inside the
+// work file, or the interpreter's own.
+void place_work_buffers(Host& host);
+
+}  // namespace interpreter

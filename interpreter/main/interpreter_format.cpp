@@ -1,0 +1,16 @@
+#include "interpreter/main/interpreter_format.h"
+
+#include "interpreter/image/image_marker.h"
+#include "interpreter/main/interpreter.h"
+
+namespace interpreter {
+
+platform::ExecutableFormat interpreter_format() {
+    return platform::ExecutableFormat{
+        INTERPRETER_NAME,
+        [](std::span<const uint8_t> file) { return is_interpreter_image(file); },
+        [] { return std::unique_ptr<platform::Program>(std::make_unique<Interpreter>()); },
+    };
+}
+
+}  // namespace interpreter

@@ -1,0 +1,101 @@
+#include "interpreter/main/interpreter_main.h"
+
+#include <vector>
+
+#include "devlib/keys.h"
+#include "devlib/screen.h"
+#include "interpreter/host/console.h"
+#include "interpreter/host/host_exit.h"
+#include "interpreter/host/launch_block.h"
+#include "interpreter/host/lua_host.h"
+#include "interpreter/host/vectors.h"
+#include "interpreter/host/work_file.h"
+#include "interpreter/main/script_library.h"
+#include "interpreter/stdlib/stdlib.h"
+#include "interpreter/vm/vm_hooks.h"
+#include "platform/memory/device_map.h"
+
+namespace interpreter {
+
+namespace {
+constexpr uint8_t RUN_CONTRAST = 12;
+constexpr int MEMORY_LIMIT_KB = 43;
+constexpr int GC_SET_MEMORY_LIMIT = 8;
+constexpr const char* CHUNK_NAME = "MAIN";
+constexpr uint16_t ARGUMENT_MESSAGE_WAIT = 100;
+constexpr uint16_t ERROR_MESSAGE_WAIT = 250;
+
+// Without a launch the console shows the words that happen to lie where the chunk
+// address would be, then the argument error.
+[[noreturn]] void report_missing_launch(Host& host) {
+    devlib::Device d = host.device();
+    console_printf(host, "le segment\r\n");
+    console_printf(host, "%d:%d", int16_t(host.chunk.seg), int16_t(host.chunk.off));
+    console_printf(host, "erreur argument");
+    devlib::sys_wait(d, ARGUMENT_MESSAGE_WAIT);
+    host_exit(host, 1);
+}
+
+// The chunk is read where the file store keeps it. Only a chunk that would run past
+// the top of memory is gathered first, as the address space wraps there.
+int load_chunk(Host& host, lua_State* L) {
+    const uint32_t start = host.chunk.linear();
+    const char* bytes = reinterpret_cast<const char*>(host.mem().at(start));
+    std::vector<char> gathered;
+    if (!host.mem().contiguous(start, host.chunk_length)) {
+        gathered.resize(host.chunk_length);
+        host.mem().read_block(
+            start, std::span(reinterpret_cast<uint8_t*>(gathered.data()), gathered.size()));
+        bytes = gathered.data();
+    }
+    return luaL_loadbuffer(L, bytes, host.chunk_length, CHUNK_NAME);
+}
+
+void open_libraries(Host& host, lua_State* L) {
+    open_script_library(L, host);
+    open_table_library(L);
+    open_base_library(L);
+    open_string_library(L);
+}
+}  // namespace
+
+int16_t interpreter_main(Host& host) {
+    devlib::Device d = host.device();
+    place_work_buffers(host);
+
+    host.contrast_byte_found =
+        host.mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CONTRAST_OFF));
+    host.saved_contrast = devlib::scr_getcontrast(d);
+    devlib::scr_setcontrast(d, RUN_CONTRAST);
+    seed_script_random(host);
+    silence_vectors(host);
+
+    const bool launched = launch_marker_present(host);
+    read_chunk_location(host);
+    if (!launched) report_missing_launch(host);
+    copy_slot_tables(host);
+
+    lua_State* L = host_newstate(host);
+    if (!L) {
+        console_printf(host, "cannot create state: not enough memory");
+        return 0;
+    }
+    install_vm_hooks(host, L);
+    open_libraries(host, L);
+    lua_gc(L, GC_SET_MEMORY_LIMIT, MEMORY_LIMIT_KB);
+
+    int status = load_chunk(host, L);
+    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+
+    if (host.mode.mono == 0) devlib::scr_setmode(d, 0);
+    if (status != 0) {
+        const char* text = lua_tostring(L, -1);  // strings and numbers; nothing else has text
+        console_printf(host, "%s", text ? text : "(null)");
+        lua_pop(L, 1);
+        devlib::sys_wait(d, ERROR_MESSAGE_WAIT);
+    }
+    host_closestate(host);
+    host_exit(host, 0);
+}
+
+}  // namespace interpreter

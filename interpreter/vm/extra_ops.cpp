@@ -1,0 +1,69 @@
+#include "interpreter/vm/extra_ops.h"
+
+#include "devlib/blit.h"
+#include "devlib/fills.h"
+#include "devlib/key_table.h"
+#include "devlib/keys.h"
+#include "devlib/screen.h"
+#include "devlib/scroll.h"
+
+namespace interpreter {
+
+namespace {
+bool grey(const Host& host) {
+    return host.mode.mono == 0;
+}
+}  // namespace
+
+void op_show(Host& host) {
+    devlib::Device d = host.device();
+    if (grey(host)) devlib::scr_refresh(d);
+}
+
+void op_planes(Host& host, std::optional<bool> flag) {
+    if (!grey(host) || !flag) return;
+    devlib::Device d = host.device();
+    if (*flag)
+        devlib::scr_restoreplanes(d);
+    else
+        devlib::scr_saveplanes(d);
+}
+
+void op_cls(Host& host, int16_t n) {
+    devlib::Device d = host.device();
+    if (grey(host))
+        devlib::scr_fill_c0(d);
+    else if (n >= 0 && n < devlib::PAGE_COUNT)
+        devlib::scr_clearpage(d, n);
+}
+
+bool op_key(Host& host, int16_t k) {
+    // The device takes entry (k - 1) AND 63, which for keys above 50 lies beyond its
+    // 50-entry table; here such keys are simply not down.
+    if (k < 1 || k > devlib::NUMBERED_KEY_COUNT) return false;
+    const devlib::KeyPosition key = devlib::key_position(k);
+    devlib::Device d = host.device();
+    return devlib::kbd_test(d, key.row, key.column) == 1;
+}
+
+void op_scrollx(Host& host, int16_t amount, int16_t colour) {
+    devlib::Device d = host.device();
+    if (grey(host)) devlib::scr_scrollx(d, int8_t(amount), uint8_t(colour));
+}
+
+void op_scrolly(Host& host, int16_t amount, int16_t colour) {
+    devlib::Device d = host.device();
+    if (grey(host)) devlib::scr_scrolly(d, int8_t(amount), uint8_t(colour));
+}
+
+void op_setx(Host& host, int16_t x) {
+    host.bitmap_x = int16_t(x - 1);
+}
+
+void op_bitmap(Host& host, int16_t row, std::optional<std::span<const uint8_t>> bitmap) {
+    if (!bitmap) return;
+    devlib::Device d = host.device();
+    devlib::scr_blit(d, host.bitmap_x, uint16_t(row - 1), *bitmap);
+}
+
+}  // namespace interpreter

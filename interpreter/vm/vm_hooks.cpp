@@ -1,0 +1,82 @@
+#include "interpreter/vm/vm_hooks.h"
+
+#include <memory>
+
+#include "interpreter/host/console.h"
+#include "interpreter/vm/extra_ops.h"
+
+namespace interpreter {
+
+#if defined(NIMBARO_LUA_STANDIN)
+
+// The stock core has no hooks: no extra instructions, no safe points.
+void install_vm_hooks(Host&, lua_State*) {}
+
+#else
+
+namespace {
+Host& host_from(void* user) {
+    return *static_cast<Host*>(user);
+}
+
+std::optional<bool> boolean_of(const LdevValue& v) {
+    if (v.type != LUA_TBOOLEAN) return std::nullopt;
+    return v.boolean;
+}
+
+std::optional<std::span<const uint8_t> > string_of(const LdevValue& v) {
+    if (v.type != LUA_TSTRING) return std::nullopt;
+    return std::span(reinterpret_cast<const uint8_t*>(v.bytes), v.length);
+}
+
+constexpr LdevExtraOps make_extra_ops() {
+    LdevExtraOps ops;
+    ops.show = [](lua_State*, void* user) { op_show(host_from(user)); };
+    ops.planes = [](lua_State*, void* user, const LdevValue& b) {
+        op_planes(host_from(user), boolean_of(b));
+    };
+    ops.cls = [](lua_State*, void* user, const LdevValue& b) {
+        op_cls(host_from(user), b.as_int16());
+    };
+    ops.key = [](lua_State*, void* user, const LdevValue& b) {
+        return op_key(host_from(user), b.as_int16());
+    };
+    ops.scrollx = [](lua_State*, void* user, const LdevValue& b, const LdevValue& c) {
+        op_scrollx(host_from(user), b.as_int16(), c.as_int16());
+    };
+    ops.scrolly = [](lua_State*, void* user, const LdevValue& b, const LdevValue& c) {
+        op_scrolly(host_from(user), b.as_int16(), c.as_int16());
+    };
+    ops.setx = [](lua_State*, void* user, const LdevValue& b) {
+        op_setx(host_from(user), b.as_int16());
+    };
+    ops.bitmap = [](lua_State*, void* user, const LdevValue& b, const LdevValue& c) {
+        op_bitmap(host_from(user), b.as_int16(), string_of(c));
+    };
+    return ops;
+}
+
+// The instructions a script ran take their device time; interrupts due meanwhile are
+// delivered and the front end sees the time move.
+void spend_instruction_time(lua_State*, void* user, uint32_t instructions) {
+    Host& host = host_from(user);
+    host.machine.spend(uint64_t(instructions) * host.machine.settings().instruction_ns);
+}
+
+void write_core_text(lua_State*, void* user, const char* text) {
+    console_printf(host_from(user), "%s", text);
+}
+}  // namespace
+
+void install_vm_hooks(Host& host, lua_State* L) {
+    auto ops = std::make_shared<LdevExtraOps>(make_extra_ops());
+    ops->user = &host;
+    ldev_set_extra_ops(L, ops.get());
+    host.vm_hooks = ops;
+    ldev_set_safepoint(L, spend_instruction_time, &host);
+    ldev_set_console(L, write_core_text, &host);
+}
+
+#endif
+
+}  // namespace interpreter

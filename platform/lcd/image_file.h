@@ -1,0 +1,21 @@
+#pragma once
+// Writes an LCD picture to a file: PNG (8-bit grey) or binary PGM, each pixel scaled up
+// to a square of `scale` pixels. Files show the LCD as it looks: dark pixels dark.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/lcd/lcd.h"
+
+namespace platform {
+
+constexpr int IMAGE_SCALE_MAX = 16;
+
+// Both return false and say why in `fault` when the file cannot be written; a scale
+// outside 1..IMAGE_SCALE_MAX is refused the same way.
+bool write_png(const std::filesystem::path& file, const LcdImage& image, int scale,
+               std::string& fault);
+bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int scale,
+               std::string& fault);
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// The store image file: a fixed header, the area table, the used bytes and a CRC-32 of
+// everything before it. All numbers little-endian.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/store/store_image.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> IMAGE_MAGIC = {'N', 'I', 'M', 'S', 'T', 'O', 'R', 'E'};
+constexpr uint16_t IMAGE_VERSION = 1;
+// magic, version, table length, base address, used length
+constexpr uint32_t IMAGE_HEADER_BYTES = 8 + 2 + 2 + 4 + 4;
+constexpr uint32_t IMAGE_CRC_BYTES = 4;
+constexpr uint32_t IMAGE_FIXED_BYTES = IMAGE_HEADER_BYTES + STORE_TABLE_BYTES + IMAGE_CRC_BYTES;
+
+uint32_t get32(const uint8_t* p) {
+    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+uint32_t crc_of(std::span<const uint8_t> bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes lengths as uInt; images are far below that.
+    return uint32_t(crc32(crc, bytes.data(), uInt(bytes.size())));
+}
+
+[[noreturn]] void refuse(const std::string& file, const std::string& fault) {
+    throw StoreImageError(file + ": " + fault);
+}
+
+std::string system_error(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::vector<uint8_t> encode_store_image(const StoreImage& image) {
+    std::vector<uint8_t> out;
+    out.reserve(IMAGE_FIXED_BYTES + image.used.size());
+    out.insert(out.end(), IMAGE_MAGIC.begin(), IMAGE_MAGIC.end());
+    put16(out, IMAGE_VERSION);
+    put16(out, uint16_t(STORE_TABLE_BYTES));
+    put32(out, image.base);
+    put32(out, uint32_t(image.used.size()));
+    out.insert(out.end(), image.table.begin(), image.table.end());
+    out.insert(out.end(), image.used.begin(), image.used.end());
+    put32(out, crc_of(out));
+    return out;
+}
+
+StoreImage decode_store_image(std::span<const uint8_t> bytes, const std::string& file_name) {
+    if (bytes.size() < IMAGE_HEADER_BYTES)
+        refuse(file_name, "truncated: " + std::to_string(bytes.size()) +
+                              " bytes, shorter than the image header");
+    if (!std::equal(IMAGE_MAGIC.begin(), IMAGE_MAGIC.end(), bytes.begin()))
+        refuse(file_name, "not a store image (bad magic)");
+    const uint16_t version = get16(&bytes[8]);
+    if (version != IMAGE_VERSION)
+        refuse(file_name, "store image version " + std::to_string(version) +
+                              " is not supported (this build reads version " +
+                              std::to_string(IMAGE_VERSION) + ")");
+    if (get16(&bytes[10]) != STORE_TABLE_BYTES)
+        refuse(file_name, "the area table is " + std::to_string(get16(&bytes[10])) +
+                              " bytes long, not " + std::to_string(STORE_TABLE_BYTES));
+    const uint32_t used_bytes = get32(&bytes[16]);
+    const uint64_t expected = uint64_t(IMAGE_FIXED_BYTES) + used_bytes;
+    if (bytes.size() < expected)
+        refuse(file_name, "truncated: " + std::to_string(bytes.size()) + " bytes of " +
+                              std::to_string(expected));
+    if (bytes.size() > expected)
+        refuse(file_name, std::to_string(bytes.size() - expected) +
+                              " bytes follow the end of the image");
+    const uint32_t stored_crc = get32(&bytes[expected - IMAGE_CRC_BYTES]);
+    const uint32_t crc = crc_of(bytes.first(expected - IMAGE_CRC_BYTES));
+    if (stored_crc != crc) refuse(file_name, "checksum mismatch: the image is corrupt");
+
+    StoreImage image;
+    image.base = get32(&bytes[12]);
+    std::copy_n(&bytes[IMAGE_HEADER_BYTES], STORE_TABLE_BYTES, image.table.begin());
+    const uint8_t* used = &bytes[IMAGE_HEADER_BYTES + STORE_TABLE_BYTES];
+    image.used.assign(used, used + used_bytes);
+    if (auto fault = store_fault(image)) refuse(file_name, "inconsistent store: " + *fault);
+    return image;
+}
+
+StoreImage read_store_image(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(path.string(), "cannot be read: " + system_error(errno));
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (in.bad()) refuse(path.string(), "cannot be read: " + system_error(errno));
+    return decode_store_image(bytes, path.string());
+}
+
+void write_store_image(const std::filesystem::path& path, const StoreImage& image) {
+    const std::string name = path.string();
+    if (auto fault = store_fault(image)) refuse(name, "not written, the store is inconsistent: " + *fault);
+    const std::vector<uint8_t> bytes = encode_store_image(image);
+
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) refuse(name, "cannot create a temporary file beside it: " + system_error(errno));
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            refuse(name, "cannot be written: " + system_error(error));
+        }
+        written += size_t(n);
+    }
+    // mkstemp makes the file private; an image is an ordinary user file.
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuse(name, "cannot be flushed to the disk: " + system_error(error));
+    }
+    if (::rename(temporary.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        refuse(name, "cannot be replaced: " + system_error(error));
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// Vectors muted while a script runs, the LaunchBlock the interpreter reads, and the
+// choice of its buffers.
+#include <algorithm>
+
+#include "host_fixture.h"
+#include "interpreter/host/launch_block.h"
+#include "interpreter/host/vectors.h"
+#include "interpreter/host/work_file.h"
+
+namespace interpreter {
+namespace {
+
+using testing::HostTest;
+
+uint32_t vector_bytes(platform::Machine& m, int n) {
+    return m.memory().read32(4u * uint32_t(n));
+}
+
+bool silenced(uint8_t n) {
+    return std::find(SILENCED_VECTORS.begin(), SILENCED_VECTORS.end(), n) != SILENCED_VECTORS.end();
+}
+
+TEST_F(HostTest, SilencedVectorsLeadToTheQuietHandlerAndComeBackAsFound) {
+    // Give every vector its own contents so a wrong restore shows.
+    for (int n = 0; n < 0xFF; ++n) machine.memory().write32(4u * n, 0x12340000u + n);
+    const uint32_t quiet = vector_bytes(machine, 0xFF);
+
+    silence_vectors(host);
+    for (int n = 0; n < 0xFF; ++n) {
+        const uint32_t expected = silenced(uint8_t(n)) ? quiet : 0x12340000u + n;
+        EXPECT_EQ(vector_bytes(machine, n), expected) << n;
+    }
+    for (uint8_t n : SILENCED_VECTORS) restore_vector(host, n);
+    for (int n = 0; n < 0xFF; ++n) EXPECT_EQ(vector_bytes(machine, n), 0x12340000u + n) << n;
+}
+
+TEST_F(HostTest, RestoringAVectorNeverSavedLeavesItAlone) {
+    machine.memory().write32(4u * 0x1C, 0xCAFE0001);
+    restore_vector(host, 0x1C);
+    EXPECT_EQ(vector_bytes(machine, 0x1C), 0xCAFE0001u);
+}
+
+TEST_F(HostTest, SlotTablesAreCopiedSegmentWordFirst) {
+    platform::Memory& m = machine.memory();
+    const uint32_t block = platform::linear(devlib::LAUNCH_BLOCK_SEG, 0);
+    m.write16(block + 0x01, devlib::LAUNCH_MARKER);
+    m.write16(block + 0x10, 0x2345);
+    m.write16(block + 0x20, 0x0010);
+    m.write16(block + 0x30, 812);
+    for (uint32_t k = 0; k < 23; ++k) {
+        m.write16(block + 0x32 + 4 * k, uint16_t(0x3000 + k));
+        m.write16(block + 0x34 + 4 * k, uint16_t(1 + k % 16));
+    }
+    m.write16(block + 0x32 + 4 * 5, 0);  // PICT6 missing
+    m.write16(block + 0x34 + 4 * 5, 0);
+
+    EXPECT_TRUE(launch_marker_present(host));
+    read_chunk_location(host);
+    copy_slot_tables(host);
+    EXPECT_EQ(host.chunk, (platform::FarPtr{0x2345, 0x0010}));
+    EXPECT_EQ(host.chunk_length, 812);
+    EXPECT_EQ(host.picture_slots[0], (platform::FarPtr{0x3000, 1}));
+    EXPECT_TRUE(host.picture_slots[5].is_null());
+    EXPECT_EQ(host.picture_slots[19], (platform::FarPtr{0x3013, 4}));
+    EXPECT_EQ(host.save_slots[0], (platform::FarPtr{0x3014, 5}));
+    EXPECT_EQ(host.save_slots[2], (platform::FarPtr{0x3016, 7}));
+}
+
+TEST_F(HostTest, MarkerIsTheWordAtOffsetOne) {
+    platform::Memory& m = machine.memory();
+    const uint32_t block = platform::linear(devlib::LAUNCH_BLOCK_SEG, 0);
+    m.write16(block, devlib::LAUNCH_MARKER);  // at offset 0 it does not count
+    EXPECT_FALSE(launch_marker_present(host));
+    m.write16(block + 1, devlib::LAUNCH_MARKER);
+    EXPECT_TRUE(launch_marker_present(host));
+}
+
+TEST(WorkFilePlacement, FixedBuffersOnlyWhenBothLettersAndTheSizeAreRight) {
+    struct Case {
+        const char* what;
+        uint8_t first, second;
+        uint16_t size;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"work file first in the file area", 'I', 'Z', 5400, true},
+        {"larger work file", 'I', 'Z', 9000, true},
+        {"work file too short for the console buffer", 'I', 'Z', 5100, false},
+        {"only the first letter", 'I', 'X', 5400, false},
+        {"only the second letter", 'X', 'Z', 5400, false},
+        {"another entry there", 'M', 'E', 5400, false},
+        {"empty memory", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        platform::Machine machine(testing::capture_console(&console));
+        platform::Memory& m = machine.memory();
+        m.write16(devlib::WORK_FILE_ENTRY, c.size);
+        m.write8(devlib::WORK_FILE_CHECK_LINEAR, c.first);
+        m.write8(devlib::WORK_FILE_CHECK_LINEAR + 1, c.second);
+        Host host(machine);
+        place_work_buffers(host);
+        EXPECT_EQ(host.work_file_in_place, c.in_place) << c.what;
+        const platform::FarPtr expected =
+            c.in_place ? platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0} : platform::FarPtr{};
+        EXPECT_EQ(host.mode.save_buffers[1], expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace interpreter

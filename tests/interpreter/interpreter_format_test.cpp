@@ -1,0 +1,62 @@
+// DOS exec starts VALDRUNE.EXE as the interpreter.
+#include "interpreter/main/interpreter_format.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "interpreter/image/image_marker.h"
+#include "run_fixture.h"
+
+namespace interpreter {
+namespace {
+
+TEST(InterpreterImage, RecognisedByItsThreeSignatures) {
+    const std::vector<uint8_t> image = make_interpreter_image();
+    EXPECT_EQ(image.size(), RXE_FILE_BYTES);
+    EXPECT_TRUE(is_interpreter_image(image));
+    for (uint32_t offset : {0u, RXE_STUB_OFFSET, RXE_TRAILER_OFFSET}) {
+        std::vector<uint8_t> damaged = image;
+        damaged[offset + 1] ^= 0x20;
+        EXPECT_FALSE(is_interpreter_image(damaged)) << offset;
+    }
+    EXPECT_FALSE(is_interpreter_image(std::span(image).first(RXE_TRAILER_OFFSET + 2)));
+    EXPECT_FALSE(is_interpreter_image({}));
+}
+
+// A program that does what the launcher does last: exec the interpreter.
+class Starter : public platform::Program {
+  public:
+    std::string name() const override { return "STARTER"; }
+    int main(platform::Machine& machine, const std::vector<std::string>&) override {
+        return machine.dos().exec("X:\\VALDRUNE.EXE", {"X:\\VALDRUNE.EXE"});
+    }
+};
+
+class InterpreterExec : public testing::InterpreterRun {
+  protected:
+    void SetUp() override {
+        InterpreterRun::SetUp();
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("nimbaro_exec_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        const std::vector<uint8_t> image = make_interpreter_image();
+        std::ofstream(folder / "valdrune.exe", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        machine.dos().set_drive('X', folder);
+        machine.add_format(interpreter_format());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(InterpreterExec, ExecReplacesTheStarterWithTheInterpreter) {
+    launch("lib.error('started', 0)");
+    const int status = machine.run(std::make_unique<Starter>(), {"STARTER"});
+    EXPECT_EQ(console, "started");
+    expect_device_as_found(status);
+}
+
+}  // namespace
+}  // namespace interpreter
