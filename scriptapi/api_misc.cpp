@@ -30,9 +30,6 @@ const char* const MATH_OPTIONS[] = {"sin", "ln", "exp", "sqrt", "racine", nullpt
 constexpr float NO_RESULT = -1.0f;
 constexpr float NUMCALC_ID = 100.0f;
 constexpr uint8_t SCROLL_EDGE_KEPT = 100;  // no colour: the pixels pushed out come round
-// "%.*g" of a float with 25 digits fills the 31 characters a conversion holds; more
-// digits could overrun it.
-constexpr uint8_t PRECISION_MAX = 25;
 constexpr uint8_t DISPLAY_CONTRAST = 0x22;
 
 // The system's display service steps the contrast: up with BL = 0, down with BL = 1.
@@ -97,7 +94,9 @@ int script_misc(lua_State* L) {
             step_contrast(d, arg_int32(L, 2));
             break;
         case PREC:
-            set_number_precision(L, std::min(uint8_t(arg_int32(L, 2)), PRECISION_MAX));
+            // The core holds every precision above 25 at 25, so no text overruns its
+            // 31 characters.
+            ldev_set_precision(L, uint8_t(arg_int32(L, 2)));
             break;
         case SCROLLX:
         case SCROLLY: {

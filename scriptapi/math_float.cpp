@@ -5,7 +5,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "scriptapi/core_numbers.h"
+#include "ldevnum.h"
+
 
 namespace scriptapi {
 

@@ -7,14 +7,14 @@ namespace scriptapi {
 
 namespace {
 
-bool key_down(devlib::Device& d, KeyPosition key) {
+bool key_down(devlib::Device& d, devlib::KeyPosition key) {
     return devlib::kbd_key(d, key.column, key.row) != 0;
 }
 
 // The first digit key found down, scanning 0 to 9, or -1.
 int digit_down(devlib::Device& d) {
     for (int digit = 0; digit < 10; ++digit) {
-        if (key_down(d, DIGIT_KEYS[digit])) return digit;
+        if (key_down(d, devlib::KEY_DIGITS[digit])) return digit;
     }
     return -1;
 }
@@ -55,16 +55,16 @@ int32_t input_number(InterpreterContext& ctx, int32_t limit) {
     bool held = true;
 
     // A confirm key still down from an earlier action must not end the entry at once.
-    while (key_down(d, CONFIRM_KEY)) d.machine.hlt();
+    while (key_down(d, devlib::KEY_CONFIRM)) d.machine.hlt();
 
     for (;;) {
-        if (key_down(d, CONFIRM_KEY)) return value;
-        if (key_down(d, ESC_KEY)) return -1;
-        if (count > 0 && key_down(d, DELETE_KEY)) {
+        if (key_down(d, devlib::KEY_CONFIRM)) return value;
+        if (key_down(d, devlib::KEY_ESC)) return -1;
+        if (count > 0 && key_down(d, devlib::KEY_DELETE)) {
             --count;
             value /= 10;
             redraw(ctx, place, count + 1, value);
-            while (key_down(d, DELETE_KEY)) d.machine.hlt();
+            while (key_down(d, devlib::KEY_DELETE)) d.machine.hlt();
         } else {
             int digit = digit_down(d);
             if (digit < 0) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "scriptapi/core_numbers.h"
 #include "scriptapi/lua_api.h"
 
 namespace scriptapi {

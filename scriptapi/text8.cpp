@@ -7,9 +7,6 @@ namespace scriptapi {
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 128;
-constexpr int SCREEN_HEIGHT = 64;
-constexpr int ROW_BYTES = 16;
 
 uint16_t rotate_right16(uint16_t value, unsigned count) {
     count &= 15;
@@ -32,8 +29,8 @@ void draw_glyph_row(platform::Memory& mem, uint32_t plane0, int x, int row, uint
     uint16_t glyph = uint16_t((bits << 8) >> shift);
     uint16_t clear = rotate_right16(0x01FF, shift);
     int column_byte = x / 8;
-    bool right_byte_on_screen = column_byte + 1 < SCREEN_WIDTH / 8;
-    uint32_t left = uint32_t(devlib::PAGE_BYTES - 1 - ROW_BYTES * row - column_byte);
+    bool right_byte_on_screen = column_byte + 1 < devlib::SCREEN_WIDTH / 8;
+    uint32_t left = uint32_t(devlib::PAGE_BYTES - 1 - devlib::GREY_ROW_BYTES * row - column_byte);
     for (uint32_t plane = 0; plane < 3; ++plane) {
         uint32_t at = plane0 + plane * devlib::PLANE_STRIDE + left;
         uint16_t word = uint16_t(mem.read8(at) << 8);
@@ -45,11 +42,11 @@ void draw_glyph_row(platform::Memory& mem, uint32_t plane0, int x, int row, uint
 }
 
 void draw_glyph(devlib::Device& d, uint32_t plane0, int x, int y, uint8_t c, uint8_t flags) {
-    if (x >= SCREEN_WIDTH) return;
+    if (x >= devlib::SCREEN_WIDTH) return;
     uint32_t glyph_at = platform::linear(platform::SYSTEM_FONT_SEG, uint16_t(8 * c));
     for (int k = 0; k < 8; ++k) {
         int row = y + k;
-        if (row >= SCREEN_HEIGHT) break;
+        if (row >= devlib::SCREEN_HEIGHT) break;
         draw_glyph_row(d.mem(), plane0, x, row, d.mem().read8(glyph_at + k), flags);
     }
 }

@@ -4,6 +4,7 @@
 #include "api_fixture.h"
 #include "devlib/screen_map.h"
 #include "platform/memory/device_map.h"
+#include "devlib/keys.h"
 #include "scriptapi/number_entry.h"
 
 namespace scriptapi::testing {
@@ -18,13 +19,13 @@ constexpr uint64_t PRESS_MS = 300;
 
 enum KeyName : int { K0, K1, K2, K3, K4, K5, K6, K7, K8, K9, OK, DEL, ESC, HOLD_K5, GAP };
 
-KeyPosition position(KeyName key) {
+devlib::KeyPosition position(KeyName key) {
     switch (key) {
-        case OK: return CONFIRM_KEY;
-        case DEL: return DELETE_KEY;
-        case ESC: return ESC_KEY;
-        case HOLD_K5: return DIGIT_KEYS[5];
-        default: return DIGIT_KEYS[key];
+        case OK: return devlib::KEY_CONFIRM;
+        case DEL: return devlib::KEY_DELETE;
+        case ESC: return devlib::KEY_ESC;
+        case HOLD_K5: return devlib::KEY_DIGITS[5];
+        default: return devlib::KEY_DIGITS[key];
     }
 }
 
@@ -37,7 +38,7 @@ class InputTest : public ScriptApiTest {
         for (KeyName key : keys) {
             uint64_t held = (key == HOLD_K5 ? 10 : 1) * PRESS_MS * MS;
             if (key != GAP) {
-                KeyPosition p = position(key);
+                devlib::KeyPosition p = position(key);
                 machine.keypad().schedule({t, uint8_t(p.column), uint8_t(p.row), true});
                 machine.keypad().schedule({t + held, uint8_t(p.column), uint8_t(p.row), false});
             }
@@ -78,9 +79,9 @@ TEST_F(InputTest, InputnumReturnsTheNumberTyped) {
 
 TEST_F(InputTest, InputnumEchoesAtTheCursorAndWaitsForAHeldConfirmKey) {
     call("curseur", {2.0, 4.0});
-    machine.keypad().set_key(CONFIRM_KEY.column, CONFIRM_KEY.row, true);
+    machine.keypad().set_key(devlib::KEY_CONFIRM.column, devlib::KEY_CONFIRM.row, true);
     uint64_t release = machine.clock().now_ns() + 200 * MS;
-    machine.keypad().schedule({release, uint8_t(CONFIRM_KEY.column), uint8_t(CONFIRM_KEY.row), false});
+    machine.keypad().schedule({release, uint8_t(devlib::KEY_CONFIRM.column), uint8_t(devlib::KEY_CONFIRM.row), false});
     type({GAP, K1, K2, DEL, K4, OK});
     console.clear();
     EXPECT_EQ(number("inputnum"), 14);
