@@ -50,8 +50,9 @@ struct Host {
 
     // Column of the next bitmap of the extra instructions (0-based).
     int16_t bitmap_x = 0;
-    // What the core's hooks are handed, kept for the state's lifetime.
+    // What the core's hooks and the script API are handed, kept for the state's lifetime.
     std::shared_ptr<void> vm_hooks;
+    std::shared_ptr<void> script_api;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 

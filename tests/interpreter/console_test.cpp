@@ -12,16 +12,25 @@ using testing::HostTest;
 
 constexpr uint32_t BUFFER = platform::linear(devlib::CONSOLE_BUFFER_SEG, 0);
 
-class ConsolePrintf : public HostTest, public ::testing::WithParamInterface<bool> {
+// Every case holds with the work file in place (the fixed console buffer) and without
+// it (the interpreter's own buffer).
+class ConsolePrintf : public HostTest {
   protected:
-    void SetUp() override {
-        if (GetParam()) testing::place_work_file(machine.memory());
-        place_work_buffers(host);
-        ASSERT_EQ(host.work_file_in_place, GetParam());
+    template <typename Check>
+    void for_both_placements(Check check) {
+        for (bool in_place : {true, false}) {
+            machine.memory().write8(devlib::WORK_FILE_CHECK_LINEAR, 0);
+            if (in_place) testing::place_work_file(machine.memory());
+            place_work_buffers(host);
+            ASSERT_EQ(host.work_file_in_place, in_place);
+            console.clear();
+            SCOPED_TRACE(in_place ? "work file in place" : "work file missing");
+            check();
+        }
     }
 };
 
-TEST_P(ConsolePrintf, ShowsTheTextUpToItsFirstDollar) {
+TEST_F(ConsolePrintf, ShowsTheTextUpToItsFirstDollar) {
     struct Case {
         std::string text;
         std::string shown;
@@ -32,33 +41,38 @@ TEST_P(ConsolePrintf, ShowsTheTextUpToItsFirstDollar) {
         {"$leading", ""},
         {"le segment\r\n", "le segment\r\n"},
     };
-    for (const Case& c : cases) {
-        console.clear();
-        EXPECT_EQ(console_printf(host, "%s", c.text.c_str()), int(c.text.size())) << c.text;
-        EXPECT_EQ(console, c.shown) << c.text;
-    }
+    for_both_placements([&] {
+        for (const Case& c : cases) {
+            console.clear();
+            EXPECT_EQ(console_printf(host, "%s", c.text.c_str()), int(c.text.size())) << c.text;
+            EXPECT_EQ(console, c.shown) << c.text;
+        }
+    });
 }
 
-TEST_P(ConsolePrintf, FormatsItsArguments) {
-    EXPECT_EQ(console_printf(host, "%d:%d", -1, 6656), 7);
-    EXPECT_EQ(console, "-1:6656");
+TEST_F(ConsolePrintf, FormatsItsArguments) {
+    for_both_placements([&] {
+        EXPECT_EQ(console_printf(host, "%d:%d", -1, 6656), 7);
+        EXPECT_EQ(console, "-1:6656");
+    });
 }
 
-TEST_P(ConsolePrintf, CutsAfterAThousandCharactersAndReturnsTheFullCount) {
+TEST_F(ConsolePrintf, CutsAfterAThousandCharactersAndReturnsTheFullCount) {
     const std::string text = std::string(999, 'a') + "bc" + std::string(199, 'd');
-    EXPECT_EQ(console_printf(host, "%s", text.c_str()), 1200);
-    EXPECT_EQ(console, text.substr(0, 1000));
+    for_both_placements([&] {
+        EXPECT_EQ(console_printf(host, "%s", text.c_str()), 1200);
+        EXPECT_EQ(console, text.substr(0, 1000));
+    });
 }
 
-TEST_P(ConsolePrintf, EmptyTextWritesNothing) {
-    machine.memory().write8(BUFFER, 0x77);
-    EXPECT_EQ(console_printf(host, "%s", ""), 0);
-    EXPECT_EQ(console, "");
-    EXPECT_EQ(machine.memory().read8(BUFFER), 0x77);
+TEST_F(ConsolePrintf, EmptyTextWritesNothing) {
+    for_both_placements([&] {
+        machine.memory().write8(BUFFER, 0x77);
+        EXPECT_EQ(console_printf(host, "%s", ""), 0);
+        EXPECT_EQ(console, "");
+        EXPECT_EQ(machine.memory().read8(BUFFER), 0x77);
+    });
 }
-
-INSTANTIATE_TEST_SUITE_P(WorkFile, ConsolePrintf, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "InPlace" : "Missing"; });
 
 TEST_F(HostTest, ConsoleBufferInTheWorkFileEndsWithDollarNeverPastPositionThousand) {
     testing::place_work_file(machine.memory());
