@@ -68,12 +68,15 @@ TEST_F(InputTest, InputnumReturnsTheNumberTyped) {
         {{}, {K7, DEL, OK}, 0},
         {{-1.0}, {K3, OK}, 0},
         {{S("x"), 5.0}, {K3, K0, OK}, 0},
-        {{}, {K9, K9, K9, K9, K9, K9, K9, K9, K9, K9, OK}, 999999999},
+        {{}, {K9, K9, K9, K9, K9, K9, K9, K9, K9, K9, OK}, double(float(999999999))},
     };
     for (const Case& c : cases) {
         type(c.keys);
         EXPECT_EQ(number("inputnum", c.args), c.expected);
-        while (!machine.keypad().timeline_done()) machine.hlt();
+        while (!machine.keypad().timeline_done()) {
+            machine.hlt();
+            machine.keypad().apply_due_events();
+        }
     }
 }
 

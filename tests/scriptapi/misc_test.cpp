@@ -11,6 +11,7 @@ namespace {
 using S = std::string;
 
 TEST_F(ScriptApiTest, MiscSpaceIsTheDefaultAndShrinksAsTheScriptAllocates) {
+    number("misc", {S("space")});  // the option's name is a string of the state too
     double space = number("misc");
     EXPECT_EQ(number("misc", {S("space")}), space);
     EXPECT_EQ(number("misc", {Nil{}}), space);
