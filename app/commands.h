@@ -1,14 +1,20 @@
-// The subcommands of nimbaro; each registers its options on the app and
-// sets the function that runs it.
-#ifndef commands_h
-#define commands_h
-
-#include <functional>
+#pragma once
+// The subcommands of nimbaro. Each registers its options on the app and, when it is the
+// one chosen, sets the function that runs it; that function returns the exit status and
+// has printed its own messages.
 
 #include <CLI/CLI.hpp>
+#include <functional>
 
 using CommandRun = std::function<int()>;
 
+void add_boot_command(CLI::App& app, CommandRun* run);
+void add_run_command(CLI::App& app, CommandRun* run);
+void add_store_command(CLI::App& app, CommandRun* run);
 void add_compile_command(CLI::App& app, CommandRun* run);
 
-#endif
+namespace app {
+// The whole command line: parses, runs the chosen command, reports usage errors with
+// status 2 and nimbaro's own failures with status 1.
+int nimbaro_main(int argc, char** argv);
+}  // namespace app

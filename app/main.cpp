@@ -1,10 +1,6 @@
-#include "commands.h"
+// nimbaro: boot the handheld, run scripts on it, compile them, manage stores.
+#include "app/commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"nimbaro: the handheld, its launcher and interpreter, and their tools"};
-  app.require_subcommand(1);
-  CommandRun run;
-  add_compile_command(app, &run);
-  CLI11_PARSE(app, argc, argv);
-  return run ? run() : 1;
+    return app::nimbaro_main(argc, argv);
 }

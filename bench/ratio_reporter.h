@@ -30,4 +30,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 };
 
+// Runs the benchmarks the command line selects and gives each one's time per iteration.
+inline std::map<std::string, double> run_benchmarks(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.ns_per_iteration;
+}
+
 }  // namespace nimbaro_bench

@@ -64,6 +64,34 @@ void flip_bytes(uint8_t* p, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) p[i] = uint8_t(~p[i]);
 }
 
+// Where a run lies in a plane: its end bytes, their run masks, and the number of bytes
+// after the left one.
+struct RunEnds {
+    uint16_t left, right;
+    int span;
+    uint8_t run_left, run_right;
+};
+
+template <bool FLIP>
+void put_run(BackPlanes& planes, const RunEnds& run, const RunBytes& ends, const RunBytes& middle) {
+    for (int k = 0; k < PLANE_COUNT; ++k) {
+        uint8_t* plane = planes.plane(k);
+        plane[run.left] = run_byte(plane[run.left], run.run_left, FLIP, ends.pat[k]);
+        if (run.span == 0) continue;
+        plane[run.right] = run_byte(plane[run.right], run.run_right, FLIP, ends.pat[k]);
+        if (run.span == 1) continue;
+        uint8_t pat = middle.pat[k];
+        for_each_piece(plane, uint16_t(run.right + 1), uint32_t(run.span - 1),
+                       [pat](uint8_t* p, uint32_t n) {
+                           if (FLIP) {
+                               flip_bytes(p, n);
+                           } else {
+                               fill_bytes(p, pat, n);
+                           }
+                       });
+    }
+}
+
 }  // namespace
 
 void scr_vline_c0(Device& d, int16_t x, int16_t y1, int16_t y2) {
@@ -132,23 +160,12 @@ void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
     if (span < 0) return;
     uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
     if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
+    RunEnds run{left, right, span, run_left, run_right};
     BackPlanes planes(d);
-    for (int k = 0; k < PLANE_COUNT; ++k) {
-        uint8_t* plane = planes.plane(k);
-        plane[left] = run_byte(plane[left], run_left, ends.flip, ends.pat[k]);
-        if (span == 0) continue;
-        plane[right] = run_byte(plane[right], run_right, ends.flip, ends.pat[k]);
-        if (span == 1) continue;
-        uint8_t pat = middle.pat[k];
-        bool flip = middle.flip;
-        for_each_piece(plane, uint16_t(right + 1), uint32_t(span - 1),
-                       [pat, flip](uint8_t* p, uint32_t n) {
-                           if (flip) {
-                               flip_bytes(p, n);
-                           } else {
-                               fill_bytes(p, pat, n);
-                           }
-                       });
+    if (ends.flip) {
+        put_run<true>(planes, run, ends, middle);
+    } else {
+        put_run<false>(planes, run, ends, middle);
     }
 }
 

@@ -17,7 +17,9 @@ using platform::Memory;
 constexpr uint16_t FAR_CHUNK_MAX = 65520;
 
 uint32_t far_to_linear(uint16_t offset, uint16_t segment);
-inline uint32_t far_to_linear(FarPtr p) { return far_to_linear(p.off, p.seg); }
+inline uint32_t far_to_linear(FarPtr p) {
+    return far_to_linear(p.off, p.seg);
+}
 FarPtr linear_to_far(uint32_t linear);
 // Raises the segment by count / 16 and the offset by count % 16; not renormalised.
 FarPtr far_advance(FarPtr p, uint32_t count);

@@ -93,7 +93,6 @@ int32_t store_find(StoreContext& s, uint16_t area, const char* name, StorageEntr
 // Names of the file area in store order; returns the number of records filled.
 uint16_t store_list(StoreContext& s, StorageListRecord* records, uint16_t max);
 // Creates, resizes or removes the named entry; STORE_OK, STORE_REFUSED or STORE_NO_ROOM.
-int16_t store_update(StoreContext& s, uint8_t area, const char* name, uint16_t size,
-                     uint16_t mode);
+int16_t store_update(StoreContext& s, uint8_t area, const char* name, uint16_t size, uint16_t mode);
 
 }  // namespace launcher

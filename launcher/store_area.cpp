@@ -6,7 +6,8 @@ namespace launcher {
 
 uint32_t store_table_linear(StoreContext& s) {
     if (!s.table.known) {
-        s.table.segment = uint16_t(s.mem.read16(platform::STORE_TABLE_WORD) + platform::STORE_TABLE_BIAS);
+        s.table.segment =
+            uint16_t(s.mem.read16(platform::STORE_TABLE_WORD) + platform::STORE_TABLE_BIAS);
         s.table.known = true;
     }
     return far_to_linear(0, s.table.segment);

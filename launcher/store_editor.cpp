@@ -46,8 +46,7 @@ std::vector<StoreEntryListing> StoreEditor::list(uint8_t area) {
 }
 
 int16_t StoreEditor::put(uint8_t area, std::string_view name, std::span<const uint8_t> data) {
-    if (!valid_name(name) || area < 1 || area > STORE_HIGHEST_CHANGEABLE_AREA)
-        return STORE_REFUSED;
+    if (!valid_name(name) || area < 1 || area > STORE_HIGHEST_CHANGEABLE_AREA) return STORE_REFUSED;
     const uint32_t size = overhead(area) + uint32_t(data.size());
     if (data.size() > platform::ENTRY_MAX_BYTES || size > platform::ENTRY_MAX_BYTES)
         return STORE_REFUSED;

@@ -12,7 +12,8 @@ void fill_info(const Memory& mem, FarPtr entry, uint16_t area, StorageEntryInfo&
     info.area = area;
     info.offset = at.off;
     info.segment = at.seg;
-    info.data_offset = uint16_t(at.off + (file_area ? FILE_ENTRY_HEADER_BYTES : ENTRY_HEADER_BYTES));
+    info.data_offset =
+        uint16_t(at.off + (file_area ? FILE_ENTRY_HEADER_BYTES : ENTRY_HEADER_BYTES));
     info.size = size;
     info.data_length = uint16_t(size - (file_area ? FILE_ENTRY_HEADER_BYTES : ENTRY_HEADER_BYTES) -
                                 ENTRY_TRAILER_BYTES);

@@ -9,8 +9,8 @@ uint16_t store_list(StoreContext& s, StorageListRecord* records, uint16_t max) {
     const uint32_t first_free = store_first_free(s);
     FarPtr entry = store_area_start(s, STORE_FILE_AREA);
     uint16_t filled = 0;
-    while (entry_in_chain(s.mem, entry, STORE_FILE_AREA, first_free) &&
-           entry_sound(s.mem, entry) && filled < max) {
+    while (entry_in_chain(s.mem, entry, STORE_FILE_AREA, first_free) && entry_sound(s.mem, entry) &&
+           filled < max) {
         StorageListRecord& record = records[filled++];
         const uint32_t start = far_to_linear(entry);
         for (uint32_t i = 0; i < ENTRY_NAME_BYTES; ++i)

@@ -47,8 +47,7 @@ struct Search {
 };
 
 // Binary search with signed 16-bit bounds; the list heap keeps cnt far below 32768.
-Search search(const Memory& mem, const std::vector<FarPtr>& list, uint16_t cnt,
-              const char* name) {
+Search search(const Memory& mem, const std::vector<FarPtr>& list, uint16_t cnt, const char* name) {
     Search r;
     int16_t lo = 0;
     int16_t hi = int16_t(cnt - 1);
@@ -145,7 +144,8 @@ int16_t store_update(StoreContext& s, uint8_t area, const char* name, uint16_t s
     }
 
     const uint32_t table = store_table_linear(s);
-    const uint32_t count_at = table + platform::store_record_offset(area) + platform::STORE_ADDRESS_BYTES;
+    const uint32_t count_at =
+        table + platform::store_record_offset(area) + platform::STORE_ADDRESS_BYTES;
     if (!found.found) mem.write16(count_at, uint16_t(cnt + 1));
     if (mode == STORE_DELETE) mem.write16(count_at, uint16_t(cnt - 1));
     for (int k = area + 1; k <= platform::RECORD_USED_END; ++k)

@@ -176,19 +176,15 @@ constexpr Pair PAIRS[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    nimbaro_bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const auto ns_per_iteration = nimbaro_bench::run_benchmarks(&argc, argv);
 
     bool within = true;
     std::printf("\nratio to the host-array reference (limit %.1f for runs and blocks):\n",
                 RATIO_LIMIT);
     for (const Pair& pair : PAIRS) {
-        auto routine = reporter.ns_per_iteration.find(pair.routine);
-        auto reference = reporter.ns_per_iteration.find(pair.reference);
-        if (routine == reporter.ns_per_iteration.end() ||
-            reference == reporter.ns_per_iteration.end()) {
+        auto routine = ns_per_iteration.find(pair.routine);
+        auto reference = ns_per_iteration.find(pair.reference);
+        if (routine == ns_per_iteration.end() || reference == ns_per_iteration.end()) {
             continue;  // filtered out
         }
         double ratio = routine->second / reference->second;

@@ -74,16 +74,13 @@ BENCHMARK(scr_load_far);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    nimbaro_bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const auto ns_per_iteration = nimbaro_bench::run_benchmarks(&argc, argv);
 
-    const auto reference = reporter.ns_per_iteration.find(REFERENCE);
-    if (reference == reporter.ns_per_iteration.end()) return 0;  // filtered out
+    const auto reference = ns_per_iteration.find(REFERENCE);
+    if (reference == ns_per_iteration.end()) return 0;  // filtered out
     bool within = true;
     std::printf("\nratio to %s (limit %.1f):\n", REFERENCE, RATIO_LIMIT);
-    for (const auto& [name, ns] : reporter.ns_per_iteration) {
+    for (const auto& [name, ns] : ns_per_iteration) {
         if (name == REFERENCE) continue;
         const double ratio = ns / reference->second;
         within = within && ratio <= RATIO_LIMIT;

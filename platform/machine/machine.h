@@ -53,6 +53,8 @@ class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
     virtual void on_time(class Machine& machine) = 0;
+    // The running program's exit path begins (see Machine::exit_path_begins).
+    virtual void on_exit_path(class Machine&) {}
 };
 
 class Machine {
@@ -77,6 +79,12 @@ class Machine {
     FileStore& store() { return store_; }
 
     void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
+    // A program says so when its way out starts (the interpreter, once the script has
+    // returned or failed, before it switches back to mono mode and prints its error
+    // text), so the front end can keep the last picture the program itself showed.
+    void exit_path_begins() {
+        if (front_end_) front_end_->on_exit_path(*this);
+    }
     void set_deadline_ns(uint64_t ns) { settings_.deadline_ns = ns; }
 
     // The processor's instructions that reach the machine.

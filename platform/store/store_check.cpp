@@ -49,8 +49,9 @@ std::optional<std::string> area_fault(const StoreImage& image, int area, uint32_
             return format("area %d: entry at 0x%05X has no room for its size word", area, at);
         const uint32_t size = word_at(at);
         if (size < least)
-            return format("area %d: entry at 0x%05X is %u bytes, less than the %u of an empty entry",
-                          area, at, size, least);
+            return format(
+                "area %d: entry at 0x%05X is %u bytes, less than the %u of an empty entry", area,
+                at, size, least);
         if (size > end - at)
             return format("area %d: entry at 0x%05X of %u bytes runs past the area's end at 0x%05X",
                           area, at, size, end);

@@ -28,7 +28,9 @@ constexpr uint32_t IMAGE_FIXED_BYTES = IMAGE_HEADER_BYTES + STORE_TABLE_BYTES + 
 uint32_t get32(const uint8_t* p) {
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t get16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -47,7 +49,9 @@ uint32_t crc_of(std::span<const uint8_t> bytes) {
     throw StoreImageError(file + ": " + fault);
 }
 
-std::string system_error(int error) { return std::strerror(error); }
+std::string system_error(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 
@@ -85,8 +89,8 @@ StoreImage decode_store_image(std::span<const uint8_t> bytes, const std::string&
         refuse(file_name, "truncated: " + std::to_string(bytes.size()) + " bytes of " +
                               std::to_string(expected));
     if (bytes.size() > expected)
-        refuse(file_name, std::to_string(bytes.size() - expected) +
-                              " bytes follow the end of the image");
+        refuse(file_name,
+               std::to_string(bytes.size() - expected) + " bytes follow the end of the image");
     const uint32_t stored_crc = get32(&bytes[expected - IMAGE_CRC_BYTES]);
     const uint32_t crc = crc_of(bytes.first(expected - IMAGE_CRC_BYTES));
     if (stored_crc != crc) refuse(file_name, "checksum mismatch: the image is corrupt");
@@ -111,7 +115,8 @@ StoreImage read_store_image(const std::filesystem::path& path) {
 
 void write_store_image(const std::filesystem::path& path, const StoreImage& image) {
     const std::string name = path.string();
-    if (auto fault = store_fault(image)) refuse(name, "not written, the store is inconsistent: " + *fault);
+    if (auto fault = store_fault(image))
+        refuse(name, "not written, the store is inconsistent: " + *fault);
     const std::vector<uint8_t> bytes = encode_store_image(image);
 
     const std::filesystem::path folder =

@@ -20,7 +20,7 @@ constexpr uint32_t STORE_TABLE_WORD = linear(STORE_TABLE_WORD_SEG, 0);  // 0x4E0
 constexpr uint16_t STORE_TABLE_BIAS = 0x1D2;
 constexpr uint16_t STORE_TABLE_SEG = 0x1BE0;  // first paragraph above screen memory
 constexpr uint16_t STORE_TABLE_WORD_VALUE = STORE_TABLE_SEG - STORE_TABLE_BIAS;  // 0x1A0E
-constexpr uint32_t STORE_TABLE = linear(STORE_TABLE_SEG, 0);  // 0x1BE00
+constexpr uint32_t STORE_TABLE = linear(STORE_TABLE_SEG, 0);                     // 0x1BE00
 
 // Twenty 5-byte records; one byte (85) lies between record 16 and record 17.
 constexpr int STORE_AREA_COUNT = 17;  // areas 0..16
@@ -63,7 +63,8 @@ constexpr uint32_t entry_header_bytes(uint8_t area) {
 }
 
 // The OS's own entry that fills area 0 of a freshly formatted store.
-constexpr std::array<uint8_t, ENTRY_NAME_BYTES> OS_ENTRY_NAME = {'S', 'Y', 'S', 'T', 'E', 'M', 0, 0};
+constexpr std::array<uint8_t, ENTRY_NAME_BYTES> OS_ENTRY_NAME = {'S', 'Y', 'S', 'T',
+                                                                 'E', 'M', 0,   0};
 constexpr uint32_t OS_ENTRY_BYTES = FILE_AREA_START - STORE_BASE;  // 922
 
 static_assert(STORE_TABLE + STORE_TABLE_BYTES <= STORE_LOWEST);

@@ -97,6 +97,21 @@ class DrawingTest : public ::testing::Test {
         }
     }
 
+    // Screen memory after `draw` ran on a second machine that starts from a copy of this
+    // one's screen memory: what a call here must leave.
+    template <typename Draw>
+    std::vector<uint8_t> drawn_on_copy(Draw draw) {
+        platform::Machine other(quiet_settings());
+        ModeState other_mode;
+        other_mode.mono = 0;
+        Device other_device{other, other_mode};
+        other.memory().write_block(WATCHED_START, snapshot());
+        draw(other_device);
+        std::vector<uint8_t> v(WATCHED_BYTES);
+        other.memory().read_block(WATCHED_START, v);
+        return v;
+    }
+
     platform::Machine machine{quiet_settings()};
     ModeState mode;
     Device d{machine, mode};

@@ -48,23 +48,7 @@ TEST_F(ScrFill, InvertTwiceRestoresAndHighCodesDoNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
-class ScrBox : public DrawingTest {
-  protected:
-    // The same drawing made on a second machine by the runs given.
-    template <typename Draw>
-    std::vector<uint8_t> drawn_by(Draw draw) {
-        platform::Machine other(quiet_settings());
-        ModeState other_mode;
-        other_mode.mono = 0;
-        Device other_device{other, other_mode};
-        std::vector<uint8_t> v(WATCHED_BYTES);
-        mem().read_block(WATCHED_START, v);
-        other.memory().write_block(WATCHED_START, v);
-        draw(other_device);
-        other.memory().read_block(WATCHED_START, v);
-        return v;
-    }
-};
+class ScrBox : public DrawingTest {};
 
 TEST_F(ScrBox, TallNarrowBoxesUseColumnRunsAndOthersRowRuns) {
     struct Case {
@@ -84,7 +68,7 @@ TEST_F(ScrBox, TallNarrowBoxesUseColumnRunsAndOthersRowRuns) {
             SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << ","
                                               << c.y2 << " colour " << colour);
             scramble(uint32_t(c.x2 + c.y2));
-            auto expected = drawn_by([&](Device& o) {
+            auto expected = drawn_on_copy([&](Device& o) {
                 if (c.columns) {
                     for (int x = c.x1; x <= c.x2; ++x)
                         scr_vline(o, int16_t(x), c.y1, c.y2, uint16_t(colour));

@@ -196,3 +196,33 @@ TEST_F(ScrLine, MonoModePlotsEveryPointIntoThePageGivenAsColour) {
 
 }  // namespace
 }  // namespace devlib::testing
+
+namespace devlib::testing {
+namespace {
+
+// Callers keep coordinates on the screen; when one does not, the grey routines still
+// write only within a 16-bit offset of the back planes, never past device memory.
+class WildCoordinates : public DrawingTest {};
+
+TEST_F(WildCoordinates, GreyWritesStayWithinSixtyFourKibibytesOfTheBackPlanes) {
+    const int16_t wild[] = {-32768, -129, -1, 128, 200, 32767};
+    std::vector<uint8_t> before(mem().all().begin(), mem().all().end());
+    for (int16_t a : wild) {
+        for (int16_t b : wild) {
+            scr_pixel(d, a, b, 4);
+            scr_vline(d, a, b, int16_t(b + 300), 2);
+            scr_vline(d, a, int16_t(-32768), int16_t(32767), 5);
+            scr_hline(d, a, b, a, 1);
+            scr_hline(d, int16_t(-32768), int16_t(32767), b, -1);
+            scr_hline(d, 0, b, a, 3);
+        }
+    }
+    const uint32_t reach_end = back_plane(2) + 0x10000;
+    for (uint32_t addr = 0; addr < platform::ADDRESS_SPACE_BYTES; ++addr) {
+        if (addr >= BACK_PLANE0 && addr < reach_end) continue;
+        ASSERT_EQ(mem().read8(addr), before[addr]) << std::hex << addr;
+    }
+}
+
+}  // namespace
+}  // namespace devlib::testing

@@ -12,19 +12,13 @@ namespace {
 
 class ScrText : public DrawingTest {
   protected:
-    // Screen memory after blitting the given glyphs, each at its x, on a copy of this
-    // machine's memory.
+    // Screen memory after blitting the given glyphs, each at its x.
     std::vector<uint8_t> glyphs_at(int16_t y, const std::vector<std::pair<char, int>>& placed) {
-        platform::Machine other(quiet_settings());
-        ModeState other_mode;
-        other_mode.mono = 0;
-        Device o{other, other_mode};
-        other.memory().write_block(WATCHED_START, snapshot());
-        for (auto [ch, x] : placed)
-            scr_blit(o, int16_t(x), uint16_t(y), GlyphSource::builtin().glyph(uint8_t(ch)));
-        std::vector<uint8_t> v(WATCHED_BYTES);
-        other.memory().read_block(WATCHED_START, v);
-        return v;
+        return drawn_on_copy([&](Device& o) {
+            for (auto [ch, x] : placed) {
+                scr_blit(o, int16_t(x), uint16_t(y), GlyphSource::builtin().glyph(uint8_t(ch)));
+            }
+        });
     }
 };
 

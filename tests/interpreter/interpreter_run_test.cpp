@@ -82,7 +82,7 @@ TEST_F(InterpreterRun, EmptyChunkAndSourceTextAreLoadErrors) {
     expect_device_as_found(status);
 
     console.clear();
-    const std::string source = "return 1";
+    const std::string source = "return 1 + 2 + 3";
     launch_bytes(std::vector<uint8_t>(source.begin(), source.end()));
     status = run();
     EXPECT_EQ(console, "MAIN: bad header in precompiled chunk");
@@ -90,7 +90,7 @@ TEST_F(InterpreterRun, EmptyChunkAndSourceTextAreLoadErrors) {
 }
 
 TEST_F(InterpreterRun, MemoryErrorShowsItsText) {
-    if (!DEVICE_CORE) GTEST_SKIP() << "the stock core has no memory limit";
+    if (!testing::memory_limit_supported()) GTEST_SKIP() << "the core has no memory limit";
     launch("local t = {} for i = 1, 100000 do t[i] = 'x' .. i end");
     const int status = run();
     EXPECT_EQ(console, "\n\rlua:not enough memory");

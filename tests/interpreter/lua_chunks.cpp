@@ -41,6 +41,13 @@ std::vector<uint8_t> compile_chunk(const std::string& source) {
 }
 #endif
 
+bool memory_limit_supported() {
+    lua_State* L = luaL_newstate();
+    const bool supported = lua_gc(L, 9, 0) != -1;
+    lua_close(L);
+    return supported;
+}
+
 lua_State* new_library_state() {
     lua_State* L = luaL_newstate();
     open_table_library(L);

@@ -20,6 +20,9 @@ lua_State* new_library_state();
 // its position prefix.
 std::string run_script(lua_State* L, const std::string& source);
 
+// Whether the core answers the collector's memory-limit requests.
+bool memory_limit_supported();
+
 constexpr bool DEVICE_CORE =
 #if defined(NIMBARO_LUA_STANDIN)
     false;

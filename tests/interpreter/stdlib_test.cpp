@@ -14,7 +14,7 @@ using testing::DEVICE_CORE;
 using testing::run_script;
 
 // Some results rely on the device core's number rules, texts or collector.
-enum class Core { Any, Device, Stock };
+enum class Core { Any, Device, Stock, MemoryLimit };
 
 struct Case {
     const char* script;
@@ -27,8 +27,10 @@ class Library : public ::testing::Test {
     void TearDown() override { lua_close(L); }
     void check(std::initializer_list<Case> cases) {
         for (const Case& c : cases) {
-            if ((c.core == Core::Device && !DEVICE_CORE) || (c.core == Core::Stock && DEVICE_CORE))
-                continue;
+            const bool runs = c.core == Core::Any || (c.core == Core::Device && DEVICE_CORE) ||
+                              (c.core == Core::Stock && !DEVICE_CORE) ||
+                              (c.core == Core::MemoryLimit && testing::memory_limit_supported());
+            if (!runs) continue;
             EXPECT_EQ(run_script(L, c.script), c.result) << c.script;
         }
     }
@@ -229,9 +231,9 @@ TEST_F(Library, CollectgarbageOptions) {
         {"return lib.collectgarbage('setstepmul', 300) .. ' ' .. lib.collectgarbage('setstepmul', "
          "200)",
          "200 300"},
-        {"return lib.collectgarbage('setmemlimit', 64)", "0", Core::Device},
+        {"return lib.collectgarbage('setmemlimit', 64)", "0", Core::MemoryLimit},
         {"lib.collectgarbage('setmemlimit', 43) return lib.collectgarbage('getmemlimit')", "43",
-         Core::Device},
+         Core::MemoryLimit},
         {"return lib.collectgarbage('often')",
          "error: bad argument #1 to 'collectgarbage' (invalid option 'often')"},
     });

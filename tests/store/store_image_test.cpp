@@ -14,18 +14,10 @@ namespace store_test {
 namespace {
 
 namespace fs = std::filesystem;
+using store_test::TempFolder;
 using namespace launcher;
 using platform::StoreImage;
 using platform::StoreImageError;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nimbaro-store-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 std::vector<uint8_t> file_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -120,10 +112,16 @@ TEST_F(StoreImageTest, InconsistentStoresAreRefusedEvenWithAGoodChecksum) {
          [](StoreImage& i) { platform::set_table_address(i.table, 16, 0x30000); },
          "past the end of the used part"},
         {"entry running past the used end",
-         [&](StoreImage& i) { i.used[entry(first)] = 0xF0; i.used[entry(first) + 1] = 0xFF; },
+         [&](StoreImage& i) {
+             i.used[entry(first)] = 0xF0;
+             i.used[entry(first) + 1] = 0xFF;
+         },
          "runs past the area's end"},
         {"entry smaller than its header",
-         [&](StoreImage& i) { i.used[entry(first)] = 20; i.used[entry(first) + 1] = 0; },
+         [&](StoreImage& i) {
+             i.used[entry(first)] = 20;
+             i.used[entry(first) + 1] = 0;
+         },
          "less than the 24"},
         {"trailer disagrees", [&](StoreImage& i) { i.used[entry(first) + 324 - 1] = 9; },
          "trailer"},
@@ -131,14 +129,12 @@ TEST_F(StoreImageTest, InconsistentStoresAreRefusedEvenWithAGoodChecksum) {
          "out of name order"},
         {"wrong area byte", [&](StoreImage& i) { i.used[entry(first) + 2] = 2; },
          "carries area number 2"},
-        {"mirror differs",
-         [](StoreImage& i) { platform::set_table_address(i.table, 18, 0x20000); },
+        {"mirror differs", [](StoreImage& i) { platform::set_table_address(i.table, 18, 0x20000); },
          "record 18"},
         {"limit past the interpreter's file",
          [](StoreImage& i) { platform::set_table_address(i.table, 19, 0x50000); },
          "lies past 0x40600"},
-        {"used end disagrees with the bytes", [](StoreImage& i) { i.used.pop_back(); },
-         "used end"},
+        {"used end disagrees with the bytes", [](StoreImage& i) { i.used.pop_back(); }, "used end"},
         {"store below the table",
          [](StoreImage& i) {
              i.base = 0x1BE00;

@@ -69,13 +69,11 @@ TEST_F(StoreLookup, FindResultsWithAndWithoutInfo) {
         bool with_info;
         int32_t result;
     } cases[] = {
-        {1, "ABCDEFGH", false, 1},
-        {1, "NOSUCH", false, 0},
-        {1, "NOSUCH", true, -1},
-        {1, "ABCDEFGHIJ", true, 28},  // only 8 characters are compared
-        {1, "ABCDEFG", true, -1},     // a shorter name is another name
-        {0, "SYSTEM", true, -1},      // area 0 is never searched
-        {2, "ABCDEFGH", true, -1},    // an empty area
+        {1, "ABCDEFGH", false, 1}, {1, "NOSUCH", false, 0},
+        {1, "NOSUCH", true, -1},   {1, "ABCDEFGHIJ", true, 28},  // only 8 characters are compared
+        {1, "ABCDEFG", true, -1},                                // a shorter name is another name
+        {0, "SYSTEM", true, -1},                                 // area 0 is never searched
+        {2, "ABCDEFGH", true, -1},                               // an empty area
     };
     for (const auto& c : cases)
         EXPECT_EQ(store_find(context(), c.area, c.name, c.with_info ? &info : nullptr), c.result)
@@ -113,8 +111,8 @@ TEST_F(StoreLookup, NameOrderComparesUnsignedBytesUpToTheSearchedTerminator) {
     ASSERT_EQ(store.put(1, "AB", {}), STORE_OK);
     const FarPtr ab = FarPtr::from_linear(platform::FILE_AREA_START);
     EXPECT_EQ(store_name_compare(mem(), ab, "AB"), 0);
-    EXPECT_LT(store_name_compare(mem(), ab, "A"), 0);    // a prefix sorts first
-    EXPECT_GT(store_name_compare(mem(), ab, "ABC"), 0);  // a longer name sorts after
+    EXPECT_LT(store_name_compare(mem(), ab, "A"), 0);         // a prefix sorts first
+    EXPECT_GT(store_name_compare(mem(), ab, "ABC"), 0);       // a longer name sorts after
     EXPECT_LT(store_name_compare(mem(), ab, "  DIZURO"), 0);  // blank before letters
     EXPECT_GT(store_name_compare(mem(), ab, "~RARIVI1"), 0);  // tilde after letters
     EXPECT_GT(store_name_compare(mem(), ab, "\xE0"), 0);      // bytes compare unsigned

@@ -19,7 +19,9 @@ struct ModelEntry {
 // area -> name -> entry; std::map keeps names in byte order, as the store does.
 using Model = std::map<uint8_t, std::map<std::string, ModelEntry>>;
 
-uint32_t overhead(uint8_t area) { return area == 1 ? 24u : 14u; }
+uint32_t overhead(uint8_t area) {
+    return area == 1 ? 24u : 14u;
+}
 
 struct StoreModel : StoreFixture {
     Model model;
@@ -28,16 +30,19 @@ struct StoreModel : StoreFixture {
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
 
     std::string random_name() {
-        static const char* const pool[] = {"A", "AB", "ABC", "B", "  DIZURO", "~RARIVI1",
-                                           "~RARIVI2", "PICT1", "PICT10", "PICT2", "Z",
-                                           "MYLCGAME", "mylcgame", "LCX", "\xE0T", "ABCDEFGH"};
+        static const char* const pool[] = {
+            "A",      "AB",    "ABC", "B",        "  DIZURO", "~RARIVI1", "~RARIVI2", "PICT1",
+            "PICT10", "PICT2", "Z",   "MYLCGAME", "mylcgame", "LCX",      "\xE0T",    "ABCDEFGH"};
         return pool[pick(0, int(std::size(pool)) - 1)];
     }
     uint16_t random_size() {
         switch (pick(0, 9)) {
-            case 0: return uint16_t(pick(0, 13));         // refused
-            case 1: return uint16_t(pick(20000, 65535));  // soon no room
-            default: return uint16_t(pick(14, 3000));
+            case 0:
+                return uint16_t(pick(0, 13));  // refused
+            case 1:
+                return uint16_t(pick(20000, 65535));  // soon no room
+            default:
+                return uint16_t(pick(14, 3000));
         }
     }
     uint16_t random_mode() {
@@ -68,8 +73,8 @@ struct StoreModel : StoreFixture {
         if (it != entries.end() && mode == STORE_CREATE) return STORE_REFUSED;
         const uint16_t old_size = it == entries.end() ? 0 : it->second.size;
         if (old_size == size) return STORE_OK;
-        const uint32_t first_free = platform::STORE_BASE + platform::OS_ENTRY_BYTES +
-                                    model_used_bytes() + size - old_size;
+        const uint32_t first_free =
+            platform::STORE_BASE + platform::OS_ENTRY_BYTES + model_used_bytes() + size - old_size;
         if (first_free > record_address(19)) return STORE_NO_ROOM;
         ModelEntry& e = entries[key];
         e.size = size;

@@ -1,0 +1,63 @@
+// nimbaro boot [--store FILE] [RUN OPTIONS]: the device as its user knows it. The
+// launcher's menu on the store; after each script the launcher starts again, as the
+// device's menu comes back, until the launcher itself ends (Esc, or one of its error
+// exits), whose status nimbaro ends with.
+
+#include <cstdio>
+#include <memory>
+
+#include "app/commands.h"
+#include "app/run/default_store.h"
+#include "app/run/device_programs.h"
+#include "app/run/device_session.h"
+
+namespace app {
+
+namespace {
+
+struct BootOptions {
+    std::string store;
+    RunOptions run;
+};
+
+int fail(const Fault& fault) {
+    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
+    return fault.status;
+}
+
+int boot(const BootOptions& o) {
+    auto options = check_run_options(o.run);
+    if (!options) return fail(options.fault());
+    std::string store = o.store;
+    if (store.empty()) {
+        auto made = ensure_default_store();
+        if (!made) return fail(made.fault());
+        store = *made;
+    }
+    DeviceSession session;
+    session.store_image = store;
+    session.prepare = install_device_programs;
+    session.make_program = make_launcher;
+    session.argv = launcher_argv();
+    session.again_after_exec = true;
+    return run_device_session(*options, session);
+}
+
+}  // namespace
+
+}  // namespace app
+
+void add_boot_command(CLI::App& cli, CommandRun* run) {
+    using namespace app;
+    auto o = std::make_shared<BootOptions>();
+    CLI::App* cmd = cli.add_subcommand(
+        "boot",
+        "start the device: the launcher's menu on the store, back to the menu after each "
+        "script, until Esc in the menu");
+    cmd->add_option("--store", o->store,
+                    "store image to boot (default: your own store in the XDG data folder, "
+                    "made from the demo store on first use)")
+        ->type_name("FILE");
+    add_run_options(*cmd, o->run);
+    cmd->callback([run, o] { *run = [o] { return boot(*o); }; });
+}

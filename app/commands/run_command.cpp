@@ -1,0 +1,80 @@
+// nimbaro run SCRIPT [--store FILE] [--name NAME] [RUN OPTIONS]: the script goes into the
+// file area of the store (a fresh one, discarded at the end, when no --store is given),
+// then the launcher's own set-up and hand-off run for its name, so the script sees
+// exactly what it would see after being picked in the menu.
+
+#include <cstdio>
+#include <memory>
+
+#include "app/commands.h"
+#include "app/run/device_programs.h"
+#include "app/run/device_session.h"
+#include "app/run/script_source.h"
+#include "app/store/store_session.h"
+
+namespace app {
+
+namespace {
+
+struct RunCommandOptions {
+    std::string script;
+    std::string store;
+    std::string name;
+    RunOptions run;
+};
+
+int fail(const Fault& fault) {
+    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
+    return fault.status;
+}
+
+int run_script(const RunCommandOptions& o) {
+    auto options = check_run_options(o.run);
+    if (!options) return fail(options.fault());
+    const std::string name = o.name.empty() ? default_script_name(o.script) : o.name;
+    if (name.empty() || name.size() > 8)
+        return fail(usage_fault("--name: \"" + name + "\" must be 1 to 8 characters"));
+    auto chunk = script_chunk(o.script);
+    if (!chunk) return fail(chunk.fault());
+
+    DeviceSession session;
+    session.script = name;
+    session.store_image = o.store;
+    session.prepare = [&](platform::Machine& machine) -> Outcome {
+        if (const Outcome installed = install_device_programs(machine); !installed)
+            return installed;
+        launcher::StoreEditor editor(machine);
+        const int16_t result = editor.put(launcher::STORE_FILE_AREA, name, *chunk);
+        if (result != launcher::STORE_OK)
+            return file_fault(o.store.empty() ? o.script : o.store,
+                              "cannot store " + name + ": " + store_change_fault(result));
+        return done();
+    };
+    session.make_program = [name] { return make_direct_launch(name); };
+    session.argv = launcher_argv();
+    return run_device_session(*options, session);
+}
+
+}  // namespace
+
+}  // namespace app
+
+void add_run_command(CLI::App& cli, CommandRun* run) {
+    using namespace app;
+    auto o = std::make_shared<RunCommandOptions>();
+    CLI::App* cmd = cli.add_subcommand(
+        "run",
+        "run one script: Lua source (compiled first) or a device chunk, put into the file "
+        "area and started by the launcher's own hand-off, without its menu");
+    cmd->add_option("script", o->script, "the script file")->required()->type_name("SCRIPT");
+    cmd->add_option("--store", o->store,
+                    "store image to run in, and to keep the script and its saves in "
+                    "(default: a fresh store, discarded at the end)")
+        ->type_name("FILE");
+    cmd->add_option("--name", o->name,
+                    "the script's name in the store (default: the file's base name in upper "
+                    "case, cut to 8 characters)")
+        ->type_name("NAME");
+    add_run_options(*cmd, o->run);
+    cmd->callback([run, o] { *run = [o] { return run_script(*o); }; });
+}

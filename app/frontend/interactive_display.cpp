@@ -1,0 +1,95 @@
+#include "app/frontend/interactive_display.h"
+
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "app/image/grey_picture.h"
+
+namespace app {
+
+void InteractiveDisplay::on_time(platform::Machine& machine) {
+    service(machine, false);
+    while (paused_) {
+        std::this_thread::sleep_for(PAUSE_SLICE);
+        service(machine, false);
+    }
+    if (restart_pacing_) {
+        pacer_.restart(machine.clock().now_ns());
+        restart_pacing_ = false;
+    }
+    if (fast_forward_) return;
+    // Wait until real time catches up with virtual time, still drawing and reading
+    // keys meanwhile: a halt in mono mode can move virtual time on by 55 ms.
+    const RealClock::time_point due = pacer_.due(machine.clock().now_ns());
+    for (RealClock::time_point now = RealClock::now(); now < due; now = RealClock::now()) {
+        std::this_thread::sleep_for(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
+        service(machine, false);
+        if (paused_ || fast_forward_ || restart_pacing_) return;
+    }
+}
+
+void InteractiveDisplay::service(platform::Machine& machine, bool force_draw) {
+    const RealClock::time_point now = RealClock::now();
+    if (now - last_input_ >= INPUT_PERIOD) {
+        last_input_ = now;
+        poll_input(machine);
+    }
+    if (force_draw || now - last_draw_ >= DRAW_PERIOD) {
+        last_draw_ = now;
+        draw(machine, status(machine));
+    }
+}
+
+DisplayStatus InteractiveDisplay::status(const platform::Machine& machine) const {
+    DisplayStatus s;
+    if (const platform::Program* p = machine.current_program()) s.program = p->name();
+    s.script = label_.script;
+    s.paused = paused_;
+    s.fast_forward = fast_forward_;
+    s.contrast_level = machine.lcd().contrast_level();
+    return s;
+}
+
+void InteractiveDisplay::host_key(platform::Machine& machine, std::string_view name, bool down) {
+    const auto binding = keys_.lookup(name);
+    if (!binding) return;
+    switch (binding->action) {
+        case KeyAction::Device:
+            machine.keypad().set_key(binding->key.column, binding->key.row, down);
+            break;
+        case KeyAction::Screenshot:
+            if (down) save_screenshot(machine);
+            break;
+        case KeyAction::FastForward:
+            if (down) {
+                fast_forward_ = !fast_forward_;
+                restart_pacing_ = true;
+                draw(machine, status(machine));
+            }
+            break;
+        case KeyAction::Pause:
+            if (down) {
+                paused_ = !paused_;
+                restart_pacing_ = true;
+                draw(machine, status(machine));
+            }
+            break;
+    }
+}
+
+void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
+    char stamp[32];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    const std::string path =
+        "nimbaro-" + std::string(stamp) + "-" + std::to_string(++screenshots_) + ".png";
+    const Outcome written = write_lcd_picture(path, machine.lcd().render_blended());
+    notice(written ? "screenshot saved to " + path : written.fault().message);
+}
+
+void InteractiveDisplay::notice(const std::string& text) {
+    std::fprintf(stderr, "nimbaro: %s\n", text.c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#pragma once
+// What the window and the terminal share: pacing virtual time to real time, drawing at
+// about 60 pictures a second (not at every hlt), reading host keys into the key matrix
+// through the key map, and the front end's own keys (screenshot, fast-forward, pause).
+// A display only says how to read its input and how to draw.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/frontend/real_time_pacer.h"
+#include "app/frontend/screen_capture.h"
+#include "app/keys/key_map.h"
+#include "platform/machine/machine.h"
+
+namespace app {
+
+// Thrown from the front end when the user ends nimbaro (closes the window, Ctrl-C). Like
+// the machine's own exit and exec types it is not a std::exception, so no program frame
+// catches it on its way out.
+struct UserStop {};
+
+// What the title line shows besides the running program.
+struct SessionLabel {
+    std::string script;  // the script's store name, when nimbaro knows it
+};
+
+// How the display looks on the screen at this moment.
+struct DisplayStatus {
+    std::string program;  // the running program, empty between programs
+    std::string script;
+    bool paused = false;
+    bool fast_forward = false;
+    uint8_t contrast_level = 0;
+};
+
+class InteractiveDisplay : public platform::FrontEnd {
+  public:
+    static constexpr std::chrono::microseconds DRAW_PERIOD{16'667};
+    static constexpr std::chrono::milliseconds INPUT_PERIOD{4};
+    static constexpr std::chrono::milliseconds PAUSE_SLICE{10};
+
+    InteractiveDisplay(KeyMap keys, const SessionLabel& label)
+        : keys_(std::move(keys)), label_(label) {}
+
+    void on_time(platform::Machine& machine) final;
+
+  protected:
+    // A host key went down or up, by its canonical name (key_map.h).
+    void host_key(platform::Machine& machine, std::string_view name, bool down);
+    // Where F12 screenshots go: a new file in the working folder.
+    void save_screenshot(const platform::Machine& machine);
+    // Messages for the user outside the picture (stderr by default).
+    virtual void notice(const std::string& text);
+
+    virtual void poll_input(platform::Machine& machine) = 0;
+    virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;
+
+  private:
+    void service(platform::Machine& machine, bool force_draw);
+    DisplayStatus status(const platform::Machine& machine) const;
+
+    KeyMap keys_;
+    const SessionLabel& label_;
+    RealTimePacer pacer_;
+    RealClock::time_point last_draw_{};
+    RealClock::time_point last_input_{};
+    bool paused_ = false;
+    bool fast_forward_ = false;
+    bool restart_pacing_ = false;
+    int screenshots_ = 0;
+};
+
+}  // namespace app

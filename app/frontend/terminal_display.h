@@ -1,0 +1,54 @@
+#pragma once
+// The LCD in a terminal: each character cell shows two pixels, one above the other, as
+// an upper half block in the colours of both, so the 128 x 64 pixels take 128 x 32
+// cells below a status line. Colours are 24-bit greys where the terminal says it has
+// them (COLORTERM), else the 256-colour palette's grey ramp. Only the cells that changed
+// are sent. Terminals report no key releases, so a key counts as held for a short time
+// after each key event (auto-repeat keeps it held).
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/frontend/interactive_display.h"
+#include "app/frontend/terminal_session.h"
+
+namespace app {
+
+class TerminalDisplay : public InteractiveDisplay {
+  public:
+    static constexpr int NEEDED_COLUMNS = platform::LCD_WIDTH;
+    static constexpr int NEEDED_ROWS = platform::LCD_HEIGHT / 2 + 1;
+    static constexpr std::chrono::milliseconds KEY_HOLD{120};
+
+    // Empty, with the reason in why, when there is no terminal or it is too small.
+    static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
+                                                 std::string& why);
+
+  protected:
+    void poll_input(platform::Machine& machine) override;
+    void draw(const platform::Machine& machine, const DisplayStatus& status) override;
+    void notice(const std::string& text) override;
+
+  private:
+    TerminalDisplay(KeyMap keys, const SessionLabel& label);
+
+    std::string colour(bool foreground, uint8_t luminance) const;
+    std::string status_line(const DisplayStatus& status) const;
+    void draw_too_small(int columns, int rows);
+
+    TerminalSession terminal_;
+    bool true_colour_ = false;
+    // The cells as last drawn (upper and lower luminance); empty: draw everything.
+    std::vector<uint32_t> shown_;
+    std::pair<int, int> too_small_shown_{0, 0};  // the size last reported as too small
+    std::string shown_status_;
+    std::string notice_;
+    RealClock::time_point notice_until_{};
+    std::map<std::string, RealClock::time_point> held_;  // host key -> release time
+};
+
+}  // namespace app

@@ -1,0 +1,210 @@
+#include "app/frontend/window_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "app/frontend/shade.h"
+
+namespace app {
+
+namespace {
+
+// The LCD's paper and ink tint; shade() gives the depth, this the colour.
+constexpr std::array<int, 3> PAPER_RGB{200, 208, 190};
+constexpr std::array<int, 3> INK_RGB{20, 26, 30};
+constexpr std::array<uint8_t, 3> BORDER_RGB{40, 44, 48};
+
+std::string host_key_name(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return "Enter";
+        case SDLK_BACKSPACE:
+            return "Backspace";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_TAB:
+            return "Tab";
+        case SDLK_SPACE:
+            return "Space";
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_HOME:
+            return "Home";
+        case SDLK_END:
+            return "End";
+        case SDLK_PAGEUP:
+            return "PageUp";
+        case SDLK_PAGEDOWN:
+            return "PageDown";
+        case SDLK_INSERT:
+            return "Insert";
+        case SDLK_DELETE:
+            return "Delete";
+        case SDLK_PAUSE:
+            return "Pause";
+        case SDLK_HASH:
+            return "Hash";
+        case SDLK_KP_0:
+            return "0";
+        case SDLK_KP_1:
+            return "1";
+        case SDLK_KP_2:
+            return "2";
+        case SDLK_KP_3:
+            return "3";
+        case SDLK_KP_4:
+            return "4";
+        case SDLK_KP_5:
+            return "5";
+        case SDLK_KP_6:
+            return "6";
+        case SDLK_KP_7:
+            return "7";
+        case SDLK_KP_8:
+            return "8";
+        case SDLK_KP_9:
+            return "9";
+        case SDLK_KP_PERIOD:
+            return ".";
+        case SDLK_KP_PLUS:
+            return "+";
+        case SDLK_KP_MINUS:
+            return "-";
+        case SDLK_KP_MULTIPLY:
+            return "*";
+        case SDLK_KP_DIVIDE:
+            return "/";
+        default:
+            break;
+    }
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12)
+        return "F" + std::to_string(key.sym - SDLK_F1 + 1);
+    if (key.sym > ' ' && key.sym < 0x7F) return std::string(1, char(key.sym));
+    return {};
+}
+
+std::string window_title(const DisplayStatus& status) {
+    std::string title = "nimbaro";
+    if (!status.program.empty()) title += " \u2014 " + status.program;
+    if (!status.script.empty()) title += " \u2014 " + status.script;
+    if (status.paused) title += " (paused)";
+    if (status.fast_forward) title += " (fast)";
+    return title;
+}
+
+bool display_named() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+bool window_available() {
+    if (!display_named()) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
+    : InteractiveDisplay(std::move(keys), label) {}
+
+std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLabel& label,
+                                                   std::string& why) {
+    if (!display_named()) {
+        why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return nullptr;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
+    d->window_ = SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  platform::LCD_WIDTH * START_SCALE,
+                                  platform::LCD_HEIGHT * START_SCALE, SDL_WINDOW_RESIZABLE);
+    if (d->window_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, 0);
+    if (d->renderer_) {
+        SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+        SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
+        d->texture_ =
+            SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                              platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    }
+    if (!d->texture_) {
+        why = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    return d;
+}
+
+WindowDisplay::~WindowDisplay() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowDisplay::poll_input(platform::Machine& machine) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                throw UserStop{};
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (event.key.repeat) break;
+                if (const std::string name = host_key_name(event.key.keysym); !name.empty())
+                    host_key(machine, name, event.type == SDL_KEYDOWN);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    machine.keypad().release_all();  // keys let go elsewhere send no release
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& status) {
+    const std::string title = window_title(status);
+    if (title != title_) {
+        SDL_SetWindowTitle(window_, title.c_str());
+        title_ = title;
+    }
+    const platform::LcdImage image = machine.lcd().render_blended();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(pixels) + y * pitch;
+        for (int x = 0; x < platform::LCD_WIDTH; ++x) {
+            // How far from paper towards ink this pixel looks, 0..255.
+            const int depth = PAPER_LUMINANCE - shade(image[size_t(y * platform::LCD_WIDTH + x)],
+                                                      status.contrast_level);
+            const int span = PAPER_LUMINANCE - DEEPEST_INK_LUMINANCE;
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] =
+                    uint8_t(PAPER_RGB[size_t(c)] -
+                            (PAPER_RGB[size_t(c)] - INK_RGB[size_t(c)]) * depth / span);
+        }
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_SetRenderDrawColor(renderer_, BORDER_RGB[0], BORDER_RGB[1], BORDER_RGB[2], 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace app

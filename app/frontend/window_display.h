@@ -1,0 +1,44 @@
+#pragma once
+// The LCD in a window (SDL2): the picture as the eye sees it, grey planes blended, at
+// the current contrast, scaled by a whole number so pixels stay square and sharp, the
+// aspect kept with borders when the window is resized. The title names the running
+// program and script, and shows when the run is paused or fast.
+
+#include <memory>
+#include <string>
+
+#include "app/frontend/interactive_display.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace app {
+
+// Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
+// and SDL's video starts on it.
+bool window_available();
+
+class WindowDisplay : public InteractiveDisplay {
+  public:
+    static constexpr int START_SCALE = 6;
+
+    // Empty, with the reason in why, when no window can be opened.
+    static std::unique_ptr<WindowDisplay> open(KeyMap keys, const SessionLabel& label,
+                                               std::string& why);
+    ~WindowDisplay() override;
+
+  protected:
+    void poll_input(platform::Machine& machine) override;
+    void draw(const platform::Machine& machine, const DisplayStatus& status) override;
+
+  private:
+    WindowDisplay(KeyMap keys, const SessionLabel& label);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::string title_;
+};
+
+}  // namespace app

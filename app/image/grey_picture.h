@@ -1,0 +1,41 @@
+#pragma once
+// Grey pictures as image files hold them: a byte per pixel, 0 black .. 255 white,
+// row-major from the top left. nimbaro reads the images users turn into device
+// pictures (PNG of any kind, PBM or PGM) and writes screenshots (PNG or PGM, through
+// the LCD's image writer).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/fault.h"
+#include "platform/lcd/lcd.h"
+
+namespace app {
+
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> luminance;
+};
+
+enum class PictureFormat { Png, Pgm };
+// By the file name's extension (.png, .pgm, any letter case); empty for anything else.
+std::optional<PictureFormat> picture_format_for(const std::string& path);
+
+// The LCD's picture at its size, to a .png or .pgm file.
+Outcome write_lcd_picture(const std::string& path, const platform::LcdImage& image);
+
+// PNG of any colour type (turned to grey, transparency as white), PBM (P1, P4) or PGM
+// (P2, P5); sides above 4096 pixels are refused.
+Expected<GreyPicture> read_picture(const std::string& path);
+
+// The decoders, for callers that hold the bytes; the fault says what is wrong, without
+// a file name.
+Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes);
+Expected<GreyPicture> decode_netpbm(const std::vector<uint8_t>& bytes);
+
+constexpr int MAX_PICTURE_SIDE = 4096;
+
+}  // namespace app

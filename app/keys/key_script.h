@@ -1,0 +1,29 @@
+#pragma once
+// Scripted keys for --keys: events separated by ";", in virtual time from the start of
+// the run.
+//   wait MS       move the time of the next event on by MS milliseconds
+//   press KEY     the key goes down
+//   release KEY   the key comes up
+//   tap KEY       press, 100 ms, release, 100 ms
+// KEY is any device key name (see device_keys.h). Words are case-insensitive; blanks
+// around events and empty events (a trailing ";") are allowed.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/fault.h"
+#include "platform/keypad/keypad.h"
+
+namespace app {
+
+constexpr uint64_t TAP_HOLD_MS = 100;
+constexpr uint64_t TAP_GAP_MS = 100;
+
+// The events in time order, ready for the key matrix's timeline. A bad event gives a
+// usage fault that quotes it and says what is wrong.
+Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view script);
+
+void schedule_keys(platform::Keypad& keypad, const std::vector<platform::KeyEvent>& events);
+
+}  // namespace app

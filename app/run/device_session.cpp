@@ -1,0 +1,203 @@
+#include "app/run/device_session.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/frontend/interactive_display.h"
+#include "app/frontend/screen_capture.h"
+#include "app/frontend/terminal_display.h"
+#include "app/frontend/window_display.h"
+#include "app/image/grey_picture.h"
+#include "app/keys/key_script.h"
+#include "app/paths/xdg.h"
+#include "app/run/host_files.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint64_t NS_PER_MS = 1'000'000;
+
+// Console bytes go to standard output as the DOS prints them, except while the
+// terminal display owns the terminal: then they wait and follow once it is restored.
+class ConsoleOutput {
+  public:
+    void write(std::string_view bytes) {
+        if (held_) {
+            pending_.append(bytes);
+            return;
+        }
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        std::fflush(stdout);
+    }
+    void hold() { held_ = true; }
+    void release() {
+        held_ = false;
+        write(std::exchange(pending_, {}));
+    }
+
+  private:
+    bool held_ = false;
+    std::string pending_;
+};
+
+// What the machine sees as its front end: the screenshot keeper and the display.
+class SessionFrontEnd : public platform::FrontEnd {
+  public:
+    explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
+
+    void on_time(platform::Machine& machine) override {
+        if (capturing_) capture_.on_time(machine);
+        if (display_) display_->on_time(machine);
+    }
+    void on_exit_path(platform::Machine& machine) override {
+        if (capturing_) capture_.on_exit_path(machine);
+    }
+
+    std::unique_ptr<platform::FrontEnd> display_;
+    ScreenCapture capture_;
+
+  private:
+    bool capturing_;
+};
+
+// Tells whether a program ended by handing over to another one (exec) or by itself.
+class WatchedProgram : public platform::Program {
+  public:
+    WatchedProgram(std::unique_ptr<platform::Program> inner, bool& handed_over)
+        : inner_(std::move(inner)), handed_over_(handed_over) {}
+    std::string name() const override { return inner_->name(); }
+    int main(platform::Machine& machine, const std::vector<std::string>& argv) override {
+        try {
+            return inner_->main(machine, argv);
+        } catch (const platform::ExecRequest&) {
+            handed_over_ = true;
+            throw;
+        }
+    }
+
+  private:
+    std::unique_ptr<platform::Program> inner_;
+    bool& handed_over_;
+};
+
+void report(const Fault& fault) {
+    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
+}
+
+Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
+                                                           const SessionLabel& label,
+                                                           ConsoleOutput& console) {
+    if (kind == DisplayKind::None) return std::unique_ptr<platform::FrontEnd>();
+    auto keys = load_key_map(key_map_path());
+    if (!keys) return keys.fault();
+    std::string why;
+    std::unique_ptr<platform::FrontEnd> display;
+    if (kind == DisplayKind::Window) {
+        display = WindowDisplay::open(std::move(*keys), label, why);
+    } else {
+        display = TerminalDisplay::open(std::move(*keys), label, why);
+        if (display) console.hold();
+    }
+    if (!display) return Fault{EXIT_FAILURE_STATUS, why};
+    return display;
+}
+
+}  // namespace
+
+DisplayKind choose_display(std::optional<DisplayKind> asked) {
+    if (asked) return *asked;
+    if (window_available()) return DisplayKind::Window;
+    if (isatty(STDOUT_FILENO) && isatty(STDIN_FILENO)) return DisplayKind::Terminal;
+    return DisplayKind::None;
+}
+
+int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
+    ConsoleOutput console;
+    platform::MachineSettings settings;
+    if (options.tick_hz > 0) settings.clock.timer_hz = options.tick_hz;
+    settings.seed = options.seed;
+    settings.deadline_ns = options.timeout_ms * NS_PER_MS;
+    settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
+    settings.store_image = session.store_image;
+    std::unique_ptr<platform::Machine> made;
+    try {
+        made = std::make_unique<platform::Machine>(settings);
+    } catch (const platform::StoreImageError& e) {
+        report(Fault{EXIT_FAILURE_STATUS, e.what()});
+        return EXIT_FAILURE_STATUS;
+    }
+    platform::Machine& machine = *made;
+    if (session.prepare) {
+        if (const Outcome ready = session.prepare(machine); !ready) {
+            report(ready.fault());
+            return ready.fault().status;
+        }
+    }
+    schedule_keys(machine.keypad(), options.keys);
+
+    const SessionLabel label{session.script};
+    SessionFrontEnd front_end(!options.screenshot.empty());
+    {
+        auto display = open_display(choose_display(options.display), label, console);
+        if (!display) {
+            report(display.fault());
+            return display.fault().status;
+        }
+        front_end.display_ = std::move(*display);
+    }
+    machine.set_front_end(&front_end);
+
+    int status = 0;
+    std::string stopped;
+    try {
+        for (;;) {
+            bool handed_over = false;
+            front_end.capture_.resume();
+            status =
+                machine.run(std::make_unique<WatchedProgram>(session.make_program(), handed_over),
+                            session.argv);
+            if (!session.again_after_exec || !handed_over) break;
+        }
+    } catch (const platform::RunTimeout&) {
+        status = EXIT_TIMEOUT;
+        stopped = "stopped by --timeout after " + std::to_string(options.timeout_ms) +
+                  " ms of virtual time";
+    } catch (const UserStop&) {
+        status = EXIT_INTERRUPTED;
+        stopped = "stopped by the user";
+    } catch (const platform::StoreImageError& e) {
+        // The program left the store inconsistent; the image on the disk stays as it was.
+        status = EXIT_FAILURE_STATUS;
+        stopped = e.what();
+    }
+    machine.set_front_end(nullptr);
+    front_end.display_.reset();  // gives the terminal back before anything more is printed
+    console.release();
+    if (!stopped.empty()) std::fprintf(stderr, "nimbaro: %s\n", stopped.c_str());
+
+    int failure = 0;
+    const auto keep = [&](const Outcome& outcome) {
+        if (!outcome) {
+            report(outcome.fault());
+            failure = outcome.fault().status;
+        }
+    };
+    if (!session.store_image.empty()) {
+        // Machine::run writes the store back at a program's end; a run the user stopped
+        // still keeps what the programs changed so far.
+        try {
+            machine.store().write_back();
+        } catch (const platform::StoreImageError& e) {
+            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
+        }
+    }
+    if (!options.screenshot.empty())
+        keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
+    if (!options.dump_memory.empty())
+        keep(write_host_file(options.dump_memory, machine.memory().all()));
+    return failure ? failure : status;
+}
+
+}  // namespace app

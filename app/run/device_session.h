@@ -1,0 +1,40 @@
+#pragma once
+// One run of the device for nimbaro run and nimbaro boot: the machine set up from the
+// run options, the chosen display, scripted keys, the programs, and what is left at the
+// end (screenshot, memory dump, the store written back). Returns nimbaro's exit status:
+// the DOS status of the last program, 124 for --timeout, 130 when the user ended it,
+// 1 when nimbaro itself failed; messages go to standard error.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli/fault.h"
+#include "app/run/run_options.h"
+#include "platform/machine/machine.h"
+
+namespace app {
+
+struct DeviceSession {
+    // Shown in the display's title; the store name of the script run, when known.
+    std::string script;
+    // The store image to load and write back; empty: a fresh store, not kept.
+    std::string store_image;
+    // Sets up the machine before the first program: store, drives, formats.
+    std::function<Outcome(platform::Machine&)> prepare;
+    // The program to start; boot starts it again after each script.
+    std::function<std::unique_ptr<platform::Program>()> make_program;
+    std::vector<std::string> argv;
+    // Start the program again after it handed over to another program by exec (boot:
+    // the menu comes back after each script) until the program itself ends.
+    bool again_after_exec = false;
+};
+
+int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);
+
+// The display the options ask for, or the best one here: a window when a display is
+// available, else the terminal when standard output is one, else none.
+DisplayKind choose_display(std::optional<DisplayKind> asked);
+
+}  // namespace app

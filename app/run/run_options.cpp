@@ -1,0 +1,114 @@
+#include "app/run/run_options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+#include "app/image/grey_picture.h"
+#include "app/keys/key_script.h"
+#include "app/keys/text_util.h"
+
+namespace app {
+
+namespace {
+constexpr double MAX_TICK_HZ = 10'000;
+// A year of virtual time; far from overflowing the nanosecond clock.
+constexpr uint64_t MAX_TIMEOUT_MS = 365ull * 24 * 3600 * 1000;
+}  // namespace
+
+void add_run_options(CLI::App& command, RunOptions& options) {
+    command
+        .add_option("--display", options.display,
+                    "where the LCD shows: window, terminal or none (default: a window when "
+                    "a display is available, else the terminal when standard output is "
+                    "one, else none)")
+        ->check(CLI::IsMember({"window", "terminal", "none"}))
+        ->type_name("KIND")
+        ->group("Run options");
+    command
+        .add_option("--keys", options.keys,
+                    "scripted keys in virtual time, events separated by \";\": wait MS, "
+                    "press KEY, release KEY, tap KEY; KEY is 0..9, CONFIRM, DEL, ESC, UP, "
+                    "DOWN, F1, K1..K50 or COLUMN:ROW")
+        ->type_name("EVENTS")
+        ->group("Run options");
+    command
+        .add_option("--timeout", options.timeout_ms,
+                    "stop after MS milliseconds of virtual time (exit status 124)")
+        ->type_name("MS")
+        ->group("Run options");
+    command
+        .add_option("--screenshot", options.screenshot,
+                    "save the last picture the program showed (grey blended) to FILE, "
+                    ".png or .pgm")
+        ->type_name("FILE")
+        ->group("Run options");
+    command
+        .add_option("--dump-memory", options.dump_memory,
+                    "save the 1 MiB of device memory at the end of the run to FILE")
+        ->type_name("FILE")
+        ->group("Run options");
+    command
+        .add_option("--seed", options.seed,
+                    "the three bytes B0,B1,B2 the seed ports return (default: new each run)")
+        ->type_name("B0,B1,B2")
+        ->group("Run options");
+    command
+        .add_option("--tick-hz", options.tick_hz, "the system timer's rate in Hz (default 18.2065)")
+        ->type_name("N")
+        ->group("Run options");
+}
+
+Expected<std::array<uint8_t, 3>> parse_seed(const std::string& text) {
+    const std::vector<std::string_view> parts = split(text, ',');
+    const Fault bad =
+        usage_fault("--seed: \"" + text + "\" is not three bytes B0,B1,B2 (each 0..255)");
+    if (parts.size() != 3) return bad;
+    std::array<uint8_t, 3> seed{};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string_view p = trim(parts[i]);
+        unsigned value = 0;
+        int base = 10;
+        std::string_view digits = p;
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+            base = 16;
+            digits.remove_prefix(2);
+        }
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+        if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() ||
+            value > 255)
+            return bad;
+        seed[i] = uint8_t(value);
+    }
+    return seed;
+}
+
+Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
+    CheckedRunOptions checked;
+    if (options.display == "window") checked.display = DisplayKind::Window;
+    if (options.display == "terminal") checked.display = DisplayKind::Terminal;
+    if (options.display == "none") checked.display = DisplayKind::None;
+    auto keys = parse_key_script(options.keys);
+    if (!keys) return keys.fault();
+    checked.keys = std::move(*keys);
+    if (options.timeout_ms > MAX_TIMEOUT_MS)
+        return usage_fault("--timeout: at most " + std::to_string(MAX_TIMEOUT_MS) + " ms");
+    checked.timeout_ms = options.timeout_ms;
+    if (!options.screenshot.empty() && !picture_format_for(options.screenshot))
+        return usage_fault("--screenshot: \"" + options.screenshot + "\" must end in .png or .pgm");
+    checked.screenshot = options.screenshot;
+    checked.dump_memory = options.dump_memory;
+    if (!options.seed.empty()) {
+        auto seed = parse_seed(options.seed);
+        if (!seed) return seed.fault();
+        checked.seed = *seed;
+    }
+    if (options.tick_hz != -1) {
+        if (!(options.tick_hz > 0 && options.tick_hz <= MAX_TICK_HZ))
+            return usage_fault("--tick-hz: the timer rate must be above 0 and at most 10000 Hz");
+        checked.tick_hz = options.tick_hz;
+    }
+    return checked;
+}
+
+}  // namespace app

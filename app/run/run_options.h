@@ -1,0 +1,48 @@
+#pragma once
+// The options every run of the device takes (nimbaro run and nimbaro boot), as given on
+// the command line, and their checked form.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/fault.h"
+#include "platform/keypad/keypad.h"
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+enum class DisplayKind { Window, Terminal, None };
+
+struct RunOptions {
+    std::string display;  // window, terminal, none; empty: the best one available
+    std::string keys;
+    uint64_t timeout_ms = 0;
+    std::string screenshot;
+    std::string dump_memory;
+    std::string seed;
+    double tick_hz = -1;  // -1: the machine's default
+};
+
+struct CheckedRunOptions {
+    std::optional<DisplayKind> display;
+    std::vector<platform::KeyEvent> keys;
+    uint64_t timeout_ms = 0;
+    std::string screenshot;
+    std::string dump_memory;
+    std::optional<std::array<uint8_t, 3>> seed;
+    double tick_hz = 0;
+};
+
+void add_run_options(CLI::App& command, RunOptions& options);
+
+// Usage faults (status 2) name the option and what is wrong with its value.
+Expected<CheckedRunOptions> check_run_options(const RunOptions& options);
+Expected<std::array<uint8_t, 3>> parse_seed(const std::string& text);
+
+}  // namespace app

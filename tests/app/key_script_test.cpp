@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "app/keys/key_script.h"
+#include "platform/machine/machine.h"
+
+namespace app {
+namespace {
+
+using platform::KeyEvent;
+
+constexpr uint64_t MS = 1'000'000;
+
+bool same(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].at_ns != b[i].at_ns || a[i].column != b[i].column || a[i].row != b[i].row ||
+            a[i].down != b[i].down)
+            return false;
+    return true;
+}
+
+struct ScriptCase {
+    const char* script;
+    std::vector<KeyEvent> events;
+};
+
+TEST(KeyScript, EventsInVirtualTime) {
+    const ScriptCase cases[] = {
+        {"", {}},
+        {" ; ;", {}},
+        {"press 1", {{0, 2, 1, true}}},
+        {"wait 250; press CONFIRM; wait 50; release confirm",
+         {{250 * MS, 1, 5, true}, {300 * MS, 1, 5, false}}},
+        // tap: press, 100 ms held, release, 100 ms before the next event
+        {"tap ESC; tap 0",
+         {{0, 7, 4, true},
+          {100 * MS, 7, 4, false},
+          {200 * MS, 1, 1, true},
+          {300 * MS, 1, 1, false}}},
+        {"wait 10;wait 20;tap up", {{30 * MS, 9, 2, true}, {130 * MS, 9, 2, false}}},
+        {"TAP Down", {{0, 9, 3, true}, {100 * MS, 9, 3, false}}},
+        {"press del; press f1", {{0, 4, 4, true}, {0, 10, 1, true}}},
+        // numbered keys: 20 is column 0 row 7, 38 list down, 39 list up, 50 the last
+        {"press K20; press K38; press k39; press K50",
+         {{0, 0, 7, true}, {0, 9, 3, true}, {0, 9, 2, true}, {0, 10, 6, true}}},
+        // matrix positions
+        {"press 0:0; release 15:7", {{0, 0, 0, true}, {0, 15, 7, false}}},
+        {"  press   9  ;", {{0, 4, 3, true}}},
+    };
+    for (const ScriptCase& c : cases) {
+        const auto parsed = parse_key_script(c.script);
+        ASSERT_TRUE(parsed.ok()) << c.script << ": " << parsed.fault().message;
+        EXPECT_TRUE(same(*parsed, c.events)) << c.script;
+    }
+}
+
+struct BadCase {
+    const char* script;
+    const char* quoted;  // the event the message must quote
+    const char* why;
+};
+
+TEST(KeyScript, BadEventsAreNamedWithTheFault) {
+    const BadCase cases[] = {
+        {"tap 1; jump 2", "\"jump 2\"", "unknown action"},
+        {"press", "\"press\"", "expected a word and one argument"},
+        {"press 1 2", "\"press 1 2\"", "expected a word"},
+        {"tap K0", "\"tap K0\"", "unknown key \"K0\""},
+        {"tap K51", "\"tap K51\"", "unknown key"},
+        {"tap 16:0", "\"tap 16:0\"", "unknown key"},
+        {"tap 3:8", "\"tap 3:8\"", "unknown key"},
+        {"tap 10", "\"tap 10\"", "unknown key"},
+        {"tap ENTER", "\"tap ENTER\"", "unknown key"},
+        {"wait -5", "\"wait -5\"", "not a number of milliseconds"},
+        {"wait 1e3", "\"wait 1e3\"", "not a number"},
+        {"wait 99999999999999999999", "\"wait 99999999999999999999\"", "not a number"},
+    };
+    for (const BadCase& c : cases) {
+        const auto parsed = parse_key_script(c.script);
+        ASSERT_FALSE(parsed.ok()) << c.script;
+        EXPECT_EQ(parsed.fault().status, EXIT_USAGE);
+        EXPECT_NE(parsed.fault().message.find("--keys"), std::string::npos);
+        EXPECT_NE(parsed.fault().message.find(c.quoted), std::string::npos)
+            << parsed.fault().message;
+        EXPECT_NE(parsed.fault().message.find(c.why), std::string::npos) << parsed.fault().message;
+    }
+}
+
+TEST(KeyScript, ScheduledEventsReachTheMatrixOnTime) {
+    platform::Machine machine;
+    schedule_keys(machine.keypad(), *parse_key_script("wait 100; tap 5"));
+    const auto held = [&] {
+        machine.keypad().apply_due_events();
+        return machine.keypad().is_down(3, 2);
+    };
+    machine.spend(99 * MS);
+    EXPECT_FALSE(held());
+    machine.spend(1 * MS);
+    EXPECT_TRUE(held());
+    machine.spend(99 * MS);
+    EXPECT_TRUE(held());
+    machine.spend(1 * MS);
+    EXPECT_FALSE(held());
+    EXPECT_TRUE(machine.keypad().timeline_done());
+}
+
+}  // namespace
+}  // namespace app
