@@ -3,6 +3,7 @@
 // art/picture_tool: three-plane grey pictures of 3072 bytes, as scr_load takes them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "devlib/screen_map.h"

@@ -68,6 +68,20 @@ void ldev_console_write(lua_State* L, const char* text);
 // program installs its own with lua_atpanic and ends it there.
 std::string ldev_panic_text(lua_State* L);
 
+// ---- Memory -----------------------------------------------------------------
+// Collector requests beyond Lua's 0..7 (lua_gc): set the memory limit to
+// `data' KiB (16-bit arithmetic: 64 gives 0, no limit; a limit below the
+// bytes in use is raised above them after a full collection) and get it;
+// both return the limit in KiB. LUA_GCSTOP/LUA_GCRESTART block and unblock
+// the collector: while blocked, nothing collects (LUA_GCSTEP returns 1 at
+// once); every error raised unblocks it.
+constexpr int LDEV_GCSETMEMLIMIT = 8;
+constexpr int LDEV_GCGETMEMLIMIT = 9;
+
+// The allocator of luaL_newstate. With the state as its data it keeps the
+// memory limit, collecting to stay under it and when the heap fails.
+void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:

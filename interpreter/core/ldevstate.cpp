@@ -14,6 +14,10 @@ void luai_devinit(LdevGlobal* g) {
   g->console_user = nullptr;
   g->extra_ops = nullptr;
   g->precision = 6;
+  g->memory_limit = 0;
+  g->gc_blocked = false;
+  g->alloc_gc = false;
+  g->nanchors = 0;
 }
 
 void ldev_set_precision(lua_State* L, uint8_t precision) { G(L)->dev.precision = precision; }

@@ -8,6 +8,7 @@
 #include "lua.h"
 
 struct LdevExtraOps;
+union GCObject;
 
 // Called at a safe point with the number of virtual-machine instructions run
 // since the previous call. It may throw the machine's exceptions and may
@@ -22,6 +23,8 @@ using LdevConsoleFn = void (*)(lua_State* L, void* user, const char* text);
 // backward jumps, loop ends and calls.
 constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
 
+constexpr int LDEV_MAX_ANCHORS = 8;
+
 struct LdevGlobal {
   int32_t budget;   // instructions left until the next safe-point call
   int32_t period;
@@ -31,6 +34,13 @@ struct LdevGlobal {
   void* console_user;
   const LdevExtraOps* extra_ops;
   uint8_t precision;  // digits of number-to-text
+
+  // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
+  uint16_t memory_limit;
+  bool gc_blocked;  // collector stopped, loading, or already collecting
+  bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
+  int nanchors;     // objects under construction, marked as roots
+  GCObject* anchors[LDEV_MAX_ANCHORS];
 };
 
 void luai_devinit(LdevGlobal* g);

@@ -14,4 +14,16 @@ void luai_safepoint(lua_State* L);
 // Writes a text through the host's console hook (stderr by default).
 void luai_devconsole(lua_State* L, const char* text);
 
+// The collector requests of lua_gc (ldevmem.cpp).
+int luai_devgc(lua_State* L, int what, int data);
+
+// Keeps an object that is being built alive while its parts are allocated
+// (the allocator may run the collector); pairs with luai_unanchor.
+void luai_anchor(lua_State* L, GCObject* o);
+void luai_unanchor(lua_State* L);
+
+// An error is being raised: the collector is unblocked, constructions are
+// abandoned.
+void luai_errorraised(lua_State* L);
+
 #endif

@@ -5,6 +5,7 @@
 namespace platform {
 
 void Memory::read_block(uint32_t address, std::span<uint8_t> out) const {
+    if (out.empty()) return;  // an empty span may carry no pointer at all
     address &= ADDRESS_MASK;
     if (contiguous(address, uint32_t(out.size()))) {
         std::memcpy(out.data(), &bytes_[address], out.size());
@@ -14,6 +15,7 @@ void Memory::read_block(uint32_t address, std::span<uint8_t> out) const {
 }
 
 void Memory::write_block(uint32_t address, std::span<const uint8_t> in) {
+    if (in.empty()) return;
     address &= ADDRESS_MASK;
     if (contiguous(address, uint32_t(in.size()))) {
         std::memcpy(&bytes_[address], in.data(), in.size());

@@ -6,27 +6,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "devlib/handoff_map.h"
 #include "devlib/keys.h"
-#include "interpreter/image/file_marker.h"
+#include "interpreter/image/image_marker.h"
 #include "launcher/launcher.h"
 #include "tests/store/store_fixture.h"
 
 namespace launcher_test {
 
 namespace fs = std::filesystem;
+using store_test::TempFolder;
 using namespace launcher;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nimbaro-drive-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 // Called at every halt and every report of time spent: tests look at the machine and
 // press or release keys there.
@@ -65,9 +58,12 @@ struct LauncherFixture : store_test::StoreFixture {
 
     LauncherFixture() {
         machine.dos().set_drive('C', drive.path);
-        interpreter::write_interpreter_stand_in(drive.path / "VALDRUNE.EXE");
-        machine.add_format(interpreter::interpreter_file_format(
-            [this] { return std::make_unique<StandInInterpreter>(interpreter); }));
+        const std::vector<uint8_t> image = interpreter::make_interpreter_image();
+        std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        machine.add_format(platform::ExecutableFormat{
+            "stand-in interpreter", interpreter::is_interpreter_image,
+            [this] { return std::make_unique<StandInInterpreter>(interpreter); }});
         machine.set_front_end(&keys);
         machine.set_deadline_ns(600'000'000'000);  // a launcher waiting for keys fails the test
     }

@@ -1,5 +1,6 @@
 // The hand-off: save slots made first, the LaunchBlock byte for byte, the slot pointers.
 
+#include "interpreter/main/interpreter_format.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace launcher_test {
@@ -145,6 +146,31 @@ TEST(SlotPointer, KeepsTheOffsetBetween1And16) {
         EXPECT_EQ(p.seg, 0x2000 + c.seg_step) << c.offset << "+" << c.header;
         EXPECT_EQ(p.off, c.expected_offset) << c.offset << "+" << c.header;
     }
+}
+
+}  // namespace
+}  // namespace launcher_test
+
+namespace launcher_test {
+namespace {
+
+TEST(LauncherToInterpreter, TheInterpreterRunsTheChosenScriptFromTheStore) {
+    std::string console;
+    platform::Machine machine(store_test::quiet_settings(&console));
+    TempFolder drive;
+    machine.dos().set_drive('C', drive.path);
+    const std::vector<uint8_t> image = interpreter::make_interpreter_image();
+    std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    machine.add_format(interpreter::interpreter_format());
+    machine.set_deadline_ns(600'000'000'000);
+    const std::string source = "not a chunk";
+    StoreEditor(machine).put(
+        1, "ALC", std::span(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
+    machine.keypad().set_key(devlib::KEY_DIGITS[1].column, devlib::KEY_DIGITS[1].row, true);
+    EXPECT_EQ(machine.run(std::make_unique<Launcher>(), {"C:\\TAVERLIN.EXE"}), 0);
+    // The interpreter found the chunk the launcher handed over and tried to load it.
+    EXPECT_EQ(console.rfind("execution:MAIN: ", 0), 0u) << console;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 //     TEST_F(MyTest, ...) { store.put(1, "MYLCGAME", bytes); ... }
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,16 @@
 #include "platform/machine/machine.h"
 
 namespace store_test {
+
+// A folder of its own under the system's temporary folder, removed with its contents.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nimbaro-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
 
 inline platform::MachineSettings quiet_settings(std::string* console) {
     platform::MachineSettings s;

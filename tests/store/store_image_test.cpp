@@ -14,18 +14,10 @@ namespace store_test {
 namespace {
 
 namespace fs = std::filesystem;
+using store_test::TempFolder;
 using namespace launcher;
 using platform::StoreImage;
 using platform::StoreImageError;
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nimbaro-store-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 std::vector<uint8_t> file_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
