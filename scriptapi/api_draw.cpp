@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "devlib/screen_map.h"
-#include "scriptapi/api_context.h"
 #include "devlib/fills.h"
 #include "devlib/lines.h"
 #include "devlib/pixels.h"
 #include "devlib/screen.h"
+#include "devlib/screen_map.h"
+#include "scriptapi/api_context.h"
 #include "scriptapi/script_args.h"
 #include "scriptapi/script_functions.h"
 

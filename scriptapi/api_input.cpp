@@ -1,6 +1,6 @@
 // inputnum, wait and random.
-#include "scriptapi/api_context.h"
 #include "devlib/keys.h"
+#include "scriptapi/api_context.h"
 #include "scriptapi/number_entry.h"
 #include "scriptapi/random.h"
 #include "scriptapi/script_args.h"

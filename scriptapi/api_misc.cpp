@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdio>
 
+#include "devlib/screen.h"
 #include "devlib/screen_map.h"
+#include "devlib/scroll.h"
 #include "platform/memory/device_map.h"
 #include "scriptapi/api_context.h"
-#include "devlib/screen.h"
-#include "devlib/scroll.h"
 #include "scriptapi/heap_space.h"
 #include "scriptapi/math_float.h"
 #include "scriptapi/script_args.h"
@@ -20,8 +20,8 @@ namespace {
 
 enum MiscOption { SPACE, NUMCALC, EXIT, CURSEUR, TOSTR, CONT, PREC, SCROLLX, SCROLLY, MAP };
 const char* const MISC_OPTIONS[] = {
-    "space", "numcalc", "exit",    "curseur", "tostr",
-    "cont",  "prec",    "scrollx", "scrolly", "map",   nullptr,
+    "space", "numcalc", "exit",    "curseur", "tostr", "cont",
+    "prec",  "scrollx", "scrolly", "map",     nullptr,
 };
 
 enum MathOption { SIN, LN, EXP, SQRT, RACINE };
@@ -54,10 +54,11 @@ void load_picture_string(lua_State* L, devlib::Device& d) {
 }
 
 int push_cursor(lua_State* L, platform::Memory& mem) {
-    push_number(L, mem.read8(platform::linear(platform::BIOS_DATA_SEG,
-                                              platform::BIOS_CURSOR_COLUMN_OFF)) + 1);
-    push_number(L, mem.read8(platform::linear(platform::BIOS_DATA_SEG,
-                                              platform::BIOS_CURSOR_ROW_OFF)) + 1);
+    push_number(
+        L,
+        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)) + 1);
+    push_number(
+        L, mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF)) + 1);
     return 2;
 }
 

@@ -1,9 +1,9 @@
 // picture and save: screen pages to and from picture entries, numbers in save slots.
 #include <bit>
 
+#include "devlib/screen.h"
 #include "devlib/screen_map.h"
 #include "scriptapi/api_context.h"
-#include "devlib/screen.h"
 #include "scriptapi/script_args.h"
 #include "scriptapi/script_functions.h"
 #include "scriptapi/slot_entry.h"

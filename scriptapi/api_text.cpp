@@ -1,9 +1,9 @@
 // print, curseur, print2 and letter.
+#include "devlib/font.h"
 #include "devlib/screen_map.h"
+#include "devlib/text.h"
 #include "platform/memory/device_map.h"
 #include "scriptapi/api_context.h"
-#include "devlib/font.h"
-#include "devlib/text.h"
 #include "scriptapi/script_args.h"
 #include "scriptapi/script_functions.h"
 #include "scriptapi/text8.h"

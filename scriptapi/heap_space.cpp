@@ -16,7 +16,8 @@ uint16_t heap_space(uint16_t heap_end_paragraphs) {
 }
 
 uint16_t heap_end_paragraphs(lua_State* L) {
-    uint32_t in_use = uint32_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + uint32_t(lua_gc(L, LUA_GCCOUNTB, 0));
+    uint32_t in_use =
+        uint32_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + uint32_t(lua_gc(L, LUA_GCCOUNTB, 0));
     return uint16_t((STATIC_DATA_BYTES + in_use + 15) / 16);
 }
 

@@ -7,16 +7,14 @@
 
 #include "ldevnum.h"
 
-
 namespace scriptapi {
 
 namespace {
 
 // Polynomial coefficients of the single-precision logarithm, highest power first.
 constexpr float LN_COEFFICIENTS[] = {
-    7.0376836292E-2f,  -1.1514610310E-1f, 1.1676998740E-1f,
-    -1.2420140846E-1f, 1.4249322787E-1f,  -1.6668057665E-1f,
-    2.0000714765E-1f,  -2.4999993993E-1f, 3.3333331174E-1f,
+    7.0376836292E-2f,  -1.1514610310E-1f, 1.1676998740E-1f,  -1.2420140846E-1f, 1.4249322787E-1f,
+    -1.6668057665E-1f, 2.0000714765E-1f,  -2.4999993993E-1f, 3.3333331174E-1f,
 };
 
 // Polynomial coefficients of the single-precision exponential, highest power first.

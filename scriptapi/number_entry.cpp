@@ -1,7 +1,7 @@
 #include "scriptapi/number_entry.h"
 
-#include "platform/memory/device_map.h"
 #include "devlib/keys.h"
+#include "platform/memory/device_map.h"
 
 namespace scriptapi {
 
@@ -46,10 +46,9 @@ void redraw(InterpreterContext& ctx, EchoPlace place, int blanks, int32_t value)
 int32_t input_number(InterpreterContext& ctx, int32_t limit) {
     devlib::Device& d = ctx.device;
     platform::Memory& mem = d.mem();
-    EchoPlace place{mem.read8(platform::linear(platform::BIOS_DATA_SEG,
-                                               platform::BIOS_CURSOR_COLUMN_OFF)),
-                    mem.read8(platform::linear(platform::BIOS_DATA_SEG,
-                                               platform::BIOS_CURSOR_ROW_OFF))};
+    EchoPlace place{
+        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)),
+        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF))};
     int32_t value = 0;
     int count = 0;
     bool held = true;

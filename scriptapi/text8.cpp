@@ -7,7 +7,6 @@ namespace scriptapi {
 
 namespace {
 
-
 uint16_t rotate_right16(uint16_t value, unsigned count) {
     count &= 15;
     return count == 0 ? value : uint16_t((value >> count) | (value << (16 - count)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devlib/screen_map.h"
+#include "lcompile.h"
 #include "platform/memory/device_map.h"
 #include "scriptapi/script_api.h"
 
@@ -68,7 +69,8 @@ int ScriptApiTest::push_call(const char* name, const std::vector<Value>& args) {
                 if constexpr (std::is_same_v<T, Nil>) lua_pushnil(L);
                 if constexpr (std::is_same_v<T, bool>) lua_pushboolean(L, x);
                 if constexpr (std::is_same_v<T, double>) lua_pushnumber(L, lua_Number(x));
-                if constexpr (std::is_same_v<T, std::string>) lua_pushlstring(L, x.data(), x.size());
+                if constexpr (std::is_same_v<T, std::string>)
+                    lua_pushlstring(L, x.data(), x.size());
                 if constexpr (std::is_same_v<T, Table>) lua_newtable(L);
             },
             v);
@@ -84,11 +86,21 @@ std::vector<Value> ScriptApiTest::call(const char* name, const std::vector<Value
     std::vector<Value> results;
     for (int i = 1; i <= lua_gettop(L); ++i) {
         switch (lua_type(L, i)) {
-            case LUA_TBOOLEAN: results.emplace_back(bool(lua_toboolean(L, i))); break;
-            case LUA_TNUMBER: results.emplace_back(double(lua_tonumber(L, i))); break;
-            case LUA_TSTRING: results.emplace_back(std::string(lua_tostring(L, i))); break;
-            case LUA_TTABLE: results.emplace_back(Table{}); break;
-            default: results.emplace_back(Nil{}); break;
+            case LUA_TBOOLEAN:
+                results.emplace_back(bool(lua_toboolean(L, i)));
+                break;
+            case LUA_TNUMBER:
+                results.emplace_back(double(lua_tonumber(L, i)));
+                break;
+            case LUA_TSTRING:
+                results.emplace_back(std::string(lua_tostring(L, i)));
+                break;
+            case LUA_TTABLE:
+                results.emplace_back(Table{});
+                break;
+            default:
+                results.emplace_back(Nil{});
+                break;
         }
     }
     return results;
@@ -106,6 +118,17 @@ double ScriptApiTest::number(const char* name, const std::vector<Value>& args) {
         return -12345;
     }
     return std::get<double>(results[0]);
+}
+
+std::string ScriptApiTest::run_error(const std::string& source) {
+    CompileResult compiled = compile_script(source, "test");
+    if (!compiled.ok()) return "compile: " + compiled.error;
+    lua_settop(L, 0);
+    if (ldev_load_chunk(L, compiled.chunk.data(), uint16_t(compiled.chunk.size()), "MAIN") != 0 ||
+        lua_pcall(L, 0, 0, 0) != 0) {
+        return lua_tostring(L, -1);
+    }
+    return "";
 }
 
 int grey_pixel(const platform::Memory& mem, int x, int y) {

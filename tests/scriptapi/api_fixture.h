@@ -57,6 +57,8 @@ class ScriptApiTest : public ::testing::Test {
     // The error message the call raises ("" when it raises none).
     std::string call_error(const char* name, const std::vector<Value>& args = {});
     double number(const char* name, const std::vector<Value>& args = {});
+    // Compiles and runs a script; returns the error it raises ("" when none).
+    std::string run_error(const std::string& source);
 
     void enter_grey() { call("setcolor", {true}); }
 

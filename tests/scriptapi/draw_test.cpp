@@ -48,8 +48,8 @@ TEST_F(ScriptApiTest, MonoPixlSetsAPageBitAndCoordinatesWrap) {
         int column, row;
     };
     const Case cases[] = {
-        {S("12"), S("7"), 11, 6},   {Table{}, Nil{}, 127, 63}, {S("x"), 40000.0, 127, 63},
-        {-32768.0, 3.99, 127, 2},   {-3.99, 2.0, 124, 1},      {130.0, 66.0, 1, 1},
+        {S("12"), S("7"), 11, 6}, {Table{}, Nil{}, 127, 63}, {S("x"), 40000.0, 127, 63},
+        {-32768.0, 3.99, 127, 2}, {-3.99, 2.0, 124, 1},      {130.0, 66.0, 1, 1},
     };
     for (const Case& c : cases) {
         call("pixl", {c.x, c.y, 1.0, 6.0});
@@ -59,7 +59,10 @@ TEST_F(ScriptApiTest, MonoPixlSetsAPageBitAndCoordinatesWrap) {
 
 TEST_F(ScriptApiTest, PixlWithAnotherCountOrAPageOutsideTheScreenDoesNothing) {
     const std::vector<Value> calls[] = {
-        {1.0, 1.0}, {1.0, 1.0, 1.0, 0.0, 0.0}, {1.0, 1.0, 1.0, 7.0}, {1.0, 1.0, 1.0, 255.0},
+        {1.0, 1.0},
+        {1.0, 1.0, 1.0, 0.0, 0.0},
+        {1.0, 1.0, 1.0, 7.0},
+        {1.0, 1.0, 1.0, 255.0},
         {1.0, 1.0, 1.0, -1.0},
     };
     for (const auto& args : calls) {

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "api_fixture.h"
+#include "devlib/keys.h"
 #include "devlib/screen_map.h"
 #include "platform/memory/device_map.h"
-#include "devlib/keys.h"
 #include "scriptapi/number_entry.h"
 
 namespace scriptapi::testing {
@@ -21,11 +21,16 @@ enum KeyName : int { K0, K1, K2, K3, K4, K5, K6, K7, K8, K9, OK, DEL, ESC, HOLD_
 
 devlib::KeyPosition position(KeyName key) {
     switch (key) {
-        case OK: return devlib::KEY_CONFIRM;
-        case DEL: return devlib::KEY_DELETE;
-        case ESC: return devlib::KEY_ESC;
-        case HOLD_K5: return devlib::KEY_DIGITS[5];
-        default: return devlib::KEY_DIGITS[key];
+        case OK:
+            return devlib::KEY_CONFIRM;
+        case DEL:
+            return devlib::KEY_DELETE;
+        case ESC:
+            return devlib::KEY_ESC;
+        case HOLD_K5:
+            return devlib::KEY_DIGITS[5];
+        default:
+            return devlib::KEY_DIGITS[key];
     }
 }
 
@@ -84,14 +89,18 @@ TEST_F(InputTest, InputnumEchoesAtTheCursorAndWaitsForAHeldConfirmKey) {
     call("curseur", {2.0, 4.0});
     machine.keypad().set_key(devlib::KEY_CONFIRM.column, devlib::KEY_CONFIRM.row, true);
     uint64_t release = machine.clock().now_ns() + 200 * MS;
-    machine.keypad().schedule({release, uint8_t(devlib::KEY_CONFIRM.column), uint8_t(devlib::KEY_CONFIRM.row), false});
+    machine.keypad().schedule(
+        {release, uint8_t(devlib::KEY_CONFIRM.column), uint8_t(devlib::KEY_CONFIRM.row), false});
     type({GAP, K1, K2, DEL, K4, OK});
     console.clear();
     EXPECT_EQ(number("inputnum"), 14);
     EXPECT_GT(machine.clock().now_ns(), release);
     EXPECT_EQ(console, " 1  12  1  14");
-    EXPECT_EQ(mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)), 5);
-    EXPECT_EQ(mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF)), 1);
+    EXPECT_EQ(
+        mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)),
+        5);
+    EXPECT_EQ(mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF)),
+              1);
 }
 
 TEST_F(InputTest, InputnumDoesNothingInGreyMode) {
@@ -105,7 +114,8 @@ TEST_F(ScriptApiTest, WaitHaltsOncePerInterrupt) {
         uint64_t halts;
     };
     const Case cases[] = {
-        {{0.0}, 0}, {{5.0}, 5}, {{S("7")}, 7}, {{-1.0}, 65535}, {{}, 0}, {{5.0, 5.0}, 0}, {{40000.0}, 0},
+        {{0.0}, 0}, {{5.0}, 5},      {{S("7")}, 7},  {{-1.0}, 65535},
+        {{}, 0},    {{5.0, 5.0}, 0}, {{40000.0}, 0},
     };
     for (const Case& c : cases) {
         uint64_t before = machine.timer_interrupts() + machine.frame_interrupts();

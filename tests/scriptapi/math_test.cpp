@@ -26,18 +26,12 @@ TEST(MathFloat, ResultsAreBitExact) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {"ln 1", math_ln(1.0f), 0x00000000},
-        {"ln 0", math_ln(0.0f), 0xC2B17218},
-        {"ln -5", math_ln(-5.0f), 0xC2B17218},
-        {"ln 2", math_ln(2.0f), 0x3F317218},
-        {"ln 10", math_ln(10.0f), 0x40135D8E},
-        {"exp 0", math_exp(0.0f), 0x3F800000},
-        {"exp 100", math_exp(100.0f), 0x7F7FFFFF},
-        {"exp -100", math_exp(-100.0f), 0x00000000},
-        {"exp -1", math_exp(-1.0f), 0x3EBC5AB2},
-        {"exp 1", math_exp(1.0f), 0x402DF854},
-        {"sqrt 16", math_sqrt(16.0f), 0x40800000},
-        {"sqrt 2", math_sqrt(2.0f), 0x3FB504F3},
+        {"ln 1", math_ln(1.0f), 0x00000000},       {"ln 0", math_ln(0.0f), 0xC2B17218},
+        {"ln -5", math_ln(-5.0f), 0xC2B17218},     {"ln 2", math_ln(2.0f), 0x3F317218},
+        {"ln 10", math_ln(10.0f), 0x40135D8E},     {"exp 0", math_exp(0.0f), 0x3F800000},
+        {"exp 100", math_exp(100.0f), 0x7F7FFFFF}, {"exp -100", math_exp(-100.0f), 0x00000000},
+        {"exp -1", math_exp(-1.0f), 0x3EBC5AB2},   {"exp 1", math_exp(1.0f), 0x402DF854},
+        {"sqrt 16", math_sqrt(16.0f), 0x40800000}, {"sqrt 2", math_sqrt(2.0f), 0x3FB504F3},
         {"sqrt -4", math_sqrt(-4.0f), 0x00000000},
     };
     for (const Case& c : cases) EXPECT_EQ(bits(c.result), c.expected) << c.what;
@@ -83,13 +77,14 @@ TEST_F(ScriptApiTest, MathSelectsItsOperationByName) {
 }
 
 TEST_F(ScriptApiTest, MathRejectsOtherNames) {
-    EXPECT_NE(call_error("math", {std::string("cos"), 1.0}).find(
-                  "bad argument #1 to '?' (invalid option 'cos')"),
+    EXPECT_NE(call_error("math", {std::string("cos"), 1.0})
+                  .find("bad argument #1 to '?' (invalid option 'cos')"),
               std::string::npos);
     EXPECT_NE(call_error("math", {testing::Table{}}).find("(string expected, got table)"),
               std::string::npos);
-    EXPECT_NE(call_error("math", {true}).find("(string expected, got boolean)"),
-              std::string::npos);
+    EXPECT_NE(call_error("math", {true}).find("(string expected, got boolean)"), std::string::npos);
+    EXPECT_EQ(run_error("g.math('cos', 1)"),
+              "test:1: bad argument #1 to 'math' (invalid option 'cos')");
 }
 
 }  // namespace

@@ -156,6 +156,11 @@ TEST_F(ScriptApiTest, MiscRejectsUnknownOptions) {
         EXPECT_NE(error.find("bad argument #1 to "), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    // Called from a script, the message names the function and the calling line.
+    EXPECT_EQ(run_error("g.misc('nope')"),
+              "test:1: bad argument #1 to 'misc' (invalid option 'nope')");
+    EXPECT_EQ(run_error("g.misc({})"),
+              "test:1: bad argument #1 to 'misc' (string expected, got table)");
 }
 
 }  // namespace

@@ -31,10 +31,8 @@ TEST(RandSeed, BuildsTheSeedFromThePortsThenSkipsFirstByteSteps) {
         uint32_t seed_before_steps;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0},
-        {{3, 0, 0}, 3u << 24},
-        {{5, 2, 3}, 5u << 29},
-        {{200, 4, 4}, 0},  // shifted past bit 31
+        {{0, 0, 0}, 0},        {{3, 0, 0}, 3u << 24},
+        {{5, 2, 3}, 5u << 29}, {{200, 4, 4}, 0},  // shifted past bit 31
         {{7, 255, 0}, 0},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@ namespace scriptapi::testing {
 namespace {
 
 const std::set<std::string> FUNCTION_NAMES = {
-    "letter", "copypage", "print2", "pixl",    "tstpixel", "setcolor", "ligne", "math",  "random",
-    "curseur", "wait",    "fill",   "inputnum", "picture", "save",     "misc",  "print",
+    "letter",  "copypage", "print2", "pixl",     "tstpixel", "setcolor", "ligne", "math",  "random",
+    "curseur", "wait",     "fill",   "inputnum", "picture",  "save",     "misc",  "print",
 };
 
 TEST_F(ScriptApiTest, GHoldsTheSeventeenFunctionsAndIsTheLoadedModule) {

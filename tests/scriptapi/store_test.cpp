@@ -71,9 +71,9 @@ TEST_F(StoreTest, PictureRefusesWithFalse) {
     picture_slots[6] = bad;
     picture_slots[7] = platform::FarPtr{0x2000, 5};  // no entry there
     const std::vector<Value> refused[] = {
-        {1.0, 7.0, 0.0}, {1.0, 0.0, 20.0}, {1.0, 0.0, 4.0}, {1.0, 0.0}, {1.0, 0.0, 0.0, 0.0},
-        {1.0, -1.0, 0.0}, {1.0, 0.0, 5.0}, {2.0, 0.0, 5.0}, {2.0, 0.0, 6.0}, {2.0, 0.0, 7.0},
-        {1.0, 0.0, -1.0},
+        {1.0, 7.0, 0.0},      {1.0, 0.0, 20.0}, {1.0, 0.0, 4.0},  {1.0, 0.0},
+        {1.0, 0.0, 0.0, 0.0}, {1.0, -1.0, 0.0}, {1.0, 0.0, 5.0},  {2.0, 0.0, 5.0},
+        {2.0, 0.0, 6.0},      {2.0, 0.0, 7.0},  {1.0, 0.0, -1.0},
     };
     mem().fill(devlib::page_linear(0), 1024, 0x77);
     std::vector<uint8_t> store = bytes(0x1BE00, 0x10000);
@@ -104,7 +104,8 @@ TEST_F(StoreTest, SaveKeepsSinglePrecisionNumbersBySlotAndIndex) {
         double read_back;
     };
     const Case cases[] = {
-        {16777217.0, 16777216.0}, {S("2.5"), 2.5}, {S("abc"), 0}, {Table{}, 0}, {-0.1, double(-0.1f)},
+        {16777217.0, 16777216.0}, {S("2.5"), 2.5}, {S("abc"), 0}, {Table{}, 0},
+        {-0.1, double(-0.1f)},
     };
     for (const Case& c : cases) {
         call("save", {3.0, 10.0, c.stored});
@@ -122,9 +123,9 @@ TEST_F(StoreTest, SaveWithABadSlotOrCountDoesNothing) {
     save_slots = {save_slot("~RARIVI1"), platform::FarPtr{}, save_slot("~RARIVI3", 100)};
     std::vector<uint8_t> store = bytes(0x1BE00, 0x10000);
     const std::vector<Value> calls[] = {
-        {4.0, 1.0, 1.0}, {0.0, 1.0, 1.0}, {-1.0, 1.0, 1.0}, {1.0}, {1.0, 1.0, 1.0, 1.0}, {},
-        {2.0, 1.0, 9.0},    // absent slot: nothing kept
-        {3.0, 26.0, 9.0},   // number 25 would lie past the 100 data bytes
+        {4.0, 1.0, 1.0},   {0.0, 1.0, 1.0}, {-1.0, 1.0, 1.0}, {1.0}, {1.0, 1.0, 1.0, 1.0}, {},
+        {2.0, 1.0, 9.0},   // absent slot: nothing kept
+        {3.0, 26.0, 9.0},  // number 25 would lie past the 100 data bytes
         {3.0, 200.0, 9.0},
     };
     for (const auto& args : calls) EXPECT_TRUE(call("save", args).empty());

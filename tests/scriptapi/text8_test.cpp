@@ -97,13 +97,14 @@ TEST_F(Text8Test, GlyphPartsOutsideThePictureAreDropped) {
         uint8_t flags;
     };
     const Case cases[] = {
-        {125, 0, 0}, {127, 60, TEXT8_XOR}, {0, 63, TEXT8_OPAQUE},
-        {127, 63, TEXT8_CELL}, {21, 7, TEXT8_CELL}, {300, 300, TEXT8_CELL},
+        {125, 0, 0},           {127, 60, TEXT8_XOR}, {0, 63, TEXT8_OPAQUE},
+        {127, 63, TEXT8_CELL}, {21, 7, TEXT8_CELL},  {300, 300, TEXT8_CELL},
     };
     for (const Case& c : cases) {
         machine.memory().fill(devlib::SCREEN_LINEAR, devlib::PAGE_COUNT * devlib::PAGE_BYTES, 0);
-        draw(c.x, c.y, "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"
-                       "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
+        draw(c.x, c.y,
+             "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"
+             "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB",
              c.flags);
         for (int x = 0; x < 128; ++x) {
             for (int y = 0; y < 64; ++y) {

@@ -16,7 +16,8 @@ using S = std::string;
 std::vector<uint8_t> back_planes(const platform::Memory& mem) {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < 3; ++k) {
-        for (uint32_t i = 0; i < devlib::PAGE_BYTES; ++i) bytes.push_back(mem.read8(devlib::back_plane(k) + i));
+        for (uint32_t i = 0; i < devlib::PAGE_BYTES; ++i)
+            bytes.push_back(mem.read8(devlib::back_plane(k) + i));
     }
     return bytes;
 }
@@ -88,7 +89,7 @@ TEST_F(ScriptApiTest, Print2ModesPickPositionAndDrawing) {
         int px, py;
     };
     const Case cases[] = {
-        {1, 2, 3, TEXT8_CELL, 1, 2}, {2, 7, 9, 0, 6, 8},          {3, 7, 9, TEXT8_XOR, 6, 8},
+        {1, 2, 3, TEXT8_CELL, 1, 2},   {2, 7, 9, 0, 6, 8},          {3, 7, 9, TEXT8_XOR, 6, 8},
         {4, 7, 9, TEXT8_OPAQUE, 6, 8}, {5, 2, 3, TEXT8_CELL, 1, 2}, {0, 7, 9, TEXT8_OPAQUE, 6, 8},
         {2, 129, 66, 0, 0, 1},
     };
