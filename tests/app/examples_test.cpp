@@ -23,17 +23,6 @@ const std::string EXAMPLES = NIMBARO_SOURCE_DIR "/examples/";
 const std::string DEMO_STORE = NIMBARO_DEMO_STORE;
 constexpr const char* HEADLESS = " --display none --timeout 120000 ";
 
-// The examples need the script functions of the table g.
-bool script_api_present() {
-    const std::string dir = scratch_folder("api-probe");
-    write_text(dir + "/probe.lua", "g.print('ok')");
-    return run_nimbaro("run " + dir + "/probe.lua --display none").out.find("ok") !=
-           std::string::npos;
-}
-
-#define REQUIRE_SCRIPT_API() \
-    if (!script_api_present()) GTEST_SKIP() << "the script API is not built in"
-
 // Counts of the picture's pixels: white, grey (blended), black.
 struct Tones {
     int white = 0, grey = 0, black = 0;
@@ -48,7 +37,6 @@ Tones tones(const std::string& path) {
 }
 
 TEST(Examples, CaveFliesInGreyModeAndReportsTheDistance) {
-    REQUIRE_SCRIPT_API();
     const std::string dir = scratch_folder("cave");
     // Mid-flight: grey walls, the black ship, the white cave.
     const ProcessResult flying = run_nimbaro("run " + EXAMPLES +
@@ -69,7 +57,6 @@ TEST(Examples, CaveFliesInGreyModeAndReportsTheDistance) {
 }
 
 TEST(Examples, TextDemoTakesANumberAndLeavesByEsc) {
-    REQUIRE_SCRIPT_API();
     // Digits are held 300 ms: in mono mode the number entry polls between halts of a
     // timer tick each.
     const ProcessResult r = run_nimbaro(
@@ -83,7 +70,6 @@ TEST(Examples, TextDemoTakesANumberAndLeavesByEsc) {
 }
 
 TEST(Examples, TextDemoDrawsBothFontsInGreyMode) {
-    REQUIRE_SCRIPT_API();
     const std::string dir = scratch_folder("text-fonts");
     const ProcessResult r = run_nimbaro("run " + EXAMPLES +
                                         "textlc.lua --display none --keys 'wait 1000; tap 1' "
@@ -105,7 +91,6 @@ TEST(Examples, TextDemoDrawsBothFontsInGreyMode) {
 }
 
 TEST(Examples, DiceKeepsTheBestScoresInASaveSlotAcrossRuns) {
-    REQUIRE_SCRIPT_API();
     const std::string dir = scratch_folder("dice");
     const std::string store = dir + "/dice.store";
     ASSERT_EQ(run_nimbaro("store new " + store).status, 0);
@@ -141,7 +126,6 @@ TEST(Examples, DiceKeepsTheBestScoresInASaveSlotAcrossRuns) {
 }
 
 TEST(Boot, MenuRunsAScriptAndComesBackUntilEsc) {
-    REQUIRE_SCRIPT_API();
     const std::string dir = scratch_folder("boot-menu");
     const std::string store = dir + "/demo.store";
     std::filesystem::copy_file(DEMO_STORE, store);
