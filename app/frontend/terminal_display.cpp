@@ -55,12 +55,14 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
 
 void TerminalDisplay::poll_input(platform::Machine& machine) {
     const RealClock::time_point now = RealClock::now();
+    const uint64_t interrupts = machine.timer_interrupts() + machine.frame_interrupts();
     for (const std::string& key : parse_terminal_keys(terminal_.read_available())) {
         if (!held_.count(key)) host_key(machine, key, true);
-        held_[key] = now + KEY_HOLD;
+        held_[key] = HeldKey{now + KEY_HOLD, interrupts};
     }
     for (auto it = held_.begin(); it != held_.end();) {
-        if (it->second <= now) {
+        if (it->second.until <= now &&
+            interrupts - it->second.interrupts_at_press >= KEY_HOLD_INTERRUPTS) {
             host_key(machine, it->first, false);
             it = held_.erase(it);
         } else {

@@ -4,7 +4,9 @@
 // cells below a status line. Colours are 24-bit greys where the terminal says it has
 // them (COLORTERM), else the 256-colour palette's grey ramp. Only the cells that changed
 // are sent. Terminals report no key releases, so a key counts as held for a short time
-// after each key event (auto-repeat keeps it held).
+// after each key event (auto-repeat keeps it held): at least KEY_HOLD, and at least
+// KEY_HOLD_INTERRUPTS interrupts of the machine, so that programs which poll the keys
+// between halts see it even in mono mode, where a halt lasts a timer tick (55 ms).
 
 #include <chrono>
 #include <map>
@@ -22,7 +24,8 @@ class TerminalDisplay : public InteractiveDisplay {
   public:
     static constexpr int NEEDED_COLUMNS = platform::LCD_WIDTH;
     static constexpr int NEEDED_ROWS = platform::LCD_HEIGHT / 2 + 1;
-    static constexpr std::chrono::milliseconds KEY_HOLD{120};
+    static constexpr std::chrono::milliseconds KEY_HOLD{80};
+    static constexpr uint64_t KEY_HOLD_INTERRUPTS = 4;
 
     // Empty, with the reason in why, when there is no terminal or it is too small.
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
@@ -48,7 +51,11 @@ class TerminalDisplay : public InteractiveDisplay {
     std::string shown_status_;
     std::string notice_;
     RealClock::time_point notice_until_{};
-    std::map<std::string, RealClock::time_point> held_;  // host key -> release time
+    struct HeldKey {
+        RealClock::time_point until;
+        uint64_t interrupts_at_press;
+    };
+    std::map<std::string, HeldKey> held_;  // by host key
 };
 
 }  // namespace app
