@@ -9,6 +9,7 @@
 #include "devlib/scroll.h"
 #include "platform/memory/device_map.h"
 #include "scriptapi/api_context.h"
+#include "scriptapi/console_cursor.h"
 #include "scriptapi/heap_space.h"
 #include "scriptapi/math_float.h"
 #include "scriptapi/script_args.h"
@@ -30,13 +31,12 @@ const char* const MATH_OPTIONS[] = {"sin", "ln", "exp", "sqrt", "racine", nullpt
 constexpr float NO_RESULT = -1.0f;
 constexpr float NUMCALC_ID = 100.0f;
 constexpr uint8_t SCROLL_EDGE_KEPT = 100;  // no colour: the pixels pushed out come round
-constexpr uint8_t DISPLAY_CONTRAST = 0x22;
 
 // The system's display service steps the contrast: up with BL = 0, down with BL = 1.
 void step_contrast(devlib::Device& d, int32_t step) {
     if (step != 1 && step != -1) return;
     platform::Registers regs;
-    regs.set_ah(DISPLAY_CONTRAST);
+    regs.set_ah(devlib::DISPLAY_SET_CONTRAST);
     regs.set_al(uint8_t(step));
     regs.set_bl(step == 1 ? 0 : 1);
     d.machine.interrupt(platform::VECTOR_DISPLAY_SERVICE, regs);
@@ -53,12 +53,10 @@ void load_picture_string(lua_State* L, devlib::Device& d) {
     devlib::scr_load(d, picture);
 }
 
-int push_cursor(lua_State* L, platform::Memory& mem) {
-    push_number(
-        L,
-        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)) + 1);
-    push_number(
-        L, mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF)) + 1);
+int push_cursor(lua_State* L, const platform::Memory& mem) {
+    ConsoleCursor cursor = read_console_cursor(mem);
+    push_number(L, cursor.column + 1);
+    push_number(L, cursor.row + 1);
     return 2;
 }
 

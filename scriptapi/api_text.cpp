@@ -2,8 +2,8 @@
 #include "devlib/font.h"
 #include "devlib/screen_map.h"
 #include "devlib/text.h"
-#include "platform/memory/device_map.h"
 #include "scriptapi/api_context.h"
+#include "scriptapi/console_cursor.h"
 #include "scriptapi/script_args.h"
 #include "scriptapi/script_functions.h"
 #include "scriptapi/text8.h"
@@ -44,12 +44,7 @@ int script_print(lua_State* L) {
 int script_curseur(lua_State* L) {
     devlib::Device& d = interpreter_context(L).device;
     if (!d.mode.mono || lua_gettop(L) != 2) return 0;
-    platform::Registers regs;
-    regs.set_ah(0x02);
-    regs.set_bh(0);
-    regs.set_dh(uint8_t(arg_coordinate(L, 1)));
-    regs.set_dl(uint8_t(arg_coordinate(L, 2)));
-    d.machine.interrupt(platform::VECTOR_VIDEO, regs);
+    set_console_cursor(d, uint8_t(arg_coordinate(L, 1)), uint8_t(arg_coordinate(L, 2)));
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "scriptapi/number_entry.h"
 
 #include "devlib/keys.h"
-#include "platform/memory/device_map.h"
+#include "scriptapi/console_cursor.h"
 
 namespace scriptapi {
 
@@ -19,25 +19,11 @@ int digit_down(devlib::Device& d) {
     return -1;
 }
 
-void set_cursor(devlib::Device& d, uint8_t row, uint8_t column) {
-    platform::Registers regs;
-    regs.set_ah(0x02);
-    regs.set_bh(0);
-    regs.set_dh(row);
-    regs.set_dl(column);
-    d.machine.interrupt(platform::VECTOR_VIDEO, regs);
-}
-
-struct EchoPlace {
-    uint8_t column;
-    uint8_t row;
-};
-
 // Blanks out the width the number had, then writes it again from the same place.
-void redraw(InterpreterContext& ctx, EchoPlace place, int blanks, int32_t value) {
-    set_cursor(ctx.device, place.row, place.column);
+void redraw(InterpreterContext& ctx, ConsoleCursor place, int blanks, int32_t value) {
+    set_console_cursor(ctx.device, place.row, place.column);
     for (int i = 0; i < blanks; ++i) ctx.host.console_printf(" ");
-    set_cursor(ctx.device, place.row, place.column);
+    set_console_cursor(ctx.device, place.row, place.column);
     ctx.host.console_printf("%li", long(value));
 }
 
@@ -45,10 +31,8 @@ void redraw(InterpreterContext& ctx, EchoPlace place, int blanks, int32_t value)
 
 int32_t input_number(InterpreterContext& ctx, int32_t limit) {
     devlib::Device& d = ctx.device;
-    platform::Memory& mem = d.mem();
-    EchoPlace place{
-        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_COLUMN_OFF)),
-        mem.read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CURSOR_ROW_OFF))};
+    // The echo goes where the cursor was when the entry began.
+    ConsoleCursor place = read_console_cursor(d.mem());
     int32_t value = 0;
     int count = 0;
     bool held = true;

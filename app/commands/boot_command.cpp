@@ -34,9 +34,14 @@ int boot(const BootOptions& o) {
         if (!made) return fail(made.fault());
         store = *made;
     }
+    auto drive = DeviceDrive::make();
+    if (!drive) return fail(drive.fault());
     DeviceSession session;
     session.store_image = store;
-    session.prepare = install_device_programs;
+    session.prepare = [&](platform::Machine& machine) -> Outcome {
+        (*drive)->install(machine);
+        return done();
+    };
     session.make_program = make_launcher;
     session.argv = launcher_argv();
     session.again_after_exec = true;

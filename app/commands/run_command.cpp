@@ -37,12 +37,14 @@ int run_script(const RunCommandOptions& o) {
     auto chunk = script_chunk(o.script);
     if (!chunk) return fail(chunk.fault());
 
+    auto drive = DeviceDrive::make();
+    if (!drive) return fail(drive.fault());
+
     DeviceSession session;
     session.script = name;
     session.store_image = o.store;
     session.prepare = [&](platform::Machine& machine) -> Outcome {
-        if (const Outcome installed = install_device_programs(machine); !installed)
-            return installed;
+        (*drive)->install(machine);
         launcher::StoreEditor editor(machine);
         const int16_t result = editor.put(launcher::STORE_FILE_AREA, name, *chunk);
         if (result != launcher::STORE_OK)

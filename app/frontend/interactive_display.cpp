@@ -34,6 +34,7 @@ void InteractiveDisplay::service(platform::Machine& machine, bool force_draw) {
     if (now - last_input_ >= INPUT_PERIOD) {
         last_input_ = now;
         poll_input(machine);
+        release_due_keys(machine);
     }
     if (force_draw || now - last_draw_ >= DRAW_PERIOD) {
         last_draw_ = now;
@@ -51,30 +52,59 @@ DisplayStatus InteractiveDisplay::status(const platform::Machine& machine) const
     return s;
 }
 
-void InteractiveDisplay::host_key(platform::Machine& machine, std::string_view name, bool down) {
+namespace {
+uint64_t interrupts_so_far(const platform::Machine& machine) {
+    return machine.timer_interrupts() + machine.frame_interrupts();
+}
+}  // namespace
+
+void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::string& name,
+                                       bool release_soon) {
     const auto binding = keys_.lookup(name);
     if (!binding) return;
     switch (binding->action) {
         case KeyAction::Device:
-            machine.keypad().set_key(binding->key.column, binding->key.row, down);
+            machine.keypad().set_key(binding->key.column, binding->key.row, true);
+            held_[name] =
+                HeldKey{binding->key, RealClock::now(), interrupts_so_far(machine), release_soon};
             break;
         case KeyAction::Screenshot:
-            if (down) save_screenshot(machine);
+            save_screenshot(machine);
             break;
         case KeyAction::FastForward:
-            if (down) {
-                fast_forward_ = !fast_forward_;
-                restart_pacing_ = true;
-                draw(machine, status(machine));
-            }
+            fast_forward_ = !fast_forward_;
+            restart_pacing_ = true;
+            draw(machine, status(machine));
             break;
         case KeyAction::Pause:
-            if (down) {
-                paused_ = !paused_;
-                restart_pacing_ = true;
-                draw(machine, status(machine));
-            }
+            paused_ = !paused_;
+            restart_pacing_ = true;
+            draw(machine, status(machine));
             break;
+    }
+}
+
+void InteractiveDisplay::host_key_up(platform::Machine&, const std::string& name) {
+    const auto it = held_.find(name);
+    if (it != held_.end()) it->second.release_asked = true;
+}
+
+void InteractiveDisplay::release_all_keys(platform::Machine&) {
+    for (auto& [name, held] : held_) held.release_asked = true;
+}
+
+void InteractiveDisplay::release_due_keys(platform::Machine& machine) {
+    const RealClock::time_point now = RealClock::now();
+    const uint64_t interrupts = interrupts_so_far(machine);
+    for (auto it = held_.begin(); it != held_.end();) {
+        const HeldKey& h = it->second;
+        if (h.release_asked && now - h.pressed >= KEY_HOLD &&
+            interrupts - h.interrupts_at_press >= KEY_HOLD_INTERRUPTS) {
+            machine.keypad().set_key(h.key.column, h.key.row, false);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -36,6 +36,11 @@ struct DisplayStatus {
 
 class InteractiveDisplay : public platform::FrontEnd {
   public:
+    // A device key stays down at least this long, and for at least this many interrupts
+    // of the machine, however short the host's press: programs poll the matrix between
+    // halts, and in mono mode a halt lasts a timer tick (55 ms).
+    static constexpr std::chrono::milliseconds KEY_HOLD{80};
+    static constexpr uint64_t KEY_HOLD_INTERRUPTS = 4;
     static constexpr std::chrono::microseconds DRAW_PERIOD{16'667};
     static constexpr std::chrono::milliseconds INPUT_PERIOD{4};
     static constexpr std::chrono::milliseconds PAUSE_SLICE{10};
@@ -46,8 +51,13 @@ class InteractiveDisplay : public platform::FrontEnd {
     void on_time(platform::Machine& machine) final;
 
   protected:
-    // A host key went down or up, by its canonical name (key_map.h).
-    void host_key(platform::Machine& machine, std::string_view name, bool down);
+    // A host key went down or up, by its canonical name (key_map.h). A key pressed with
+    // release_soon comes up by itself after the shortest hold (terminals report no
+    // releases; a repeat of the key extends the hold).
+    void host_key_down(platform::Machine& machine, const std::string& name,
+                       bool release_soon = false);
+    void host_key_up(platform::Machine& machine, const std::string& name);
+    void release_all_keys(platform::Machine& machine);
     // Where F12 screenshots go: a new file in the working folder.
     void save_screenshot(const platform::Machine& machine);
     // Messages for the user outside the picture (stderr by default).
@@ -57,10 +67,18 @@ class InteractiveDisplay : public platform::FrontEnd {
     virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;
 
   private:
+    struct HeldKey {
+        MatrixKey key;
+        RealClock::time_point pressed;
+        uint64_t interrupts_at_press;
+        bool release_asked;
+    };
+    void release_due_keys(platform::Machine& machine);
     void service(platform::Machine& machine, bool force_draw);
     DisplayStatus status(const platform::Machine& machine) const;
 
     KeyMap keys_;
+    std::map<std::string, HeldKey> held_;  // device keys down, by host key
     const SessionLabel& label_;
     RealTimePacer pacer_;
     RealClock::time_point last_draw_{};

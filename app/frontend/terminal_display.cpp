@@ -54,19 +54,8 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
 }
 
 void TerminalDisplay::poll_input(platform::Machine& machine) {
-    const RealClock::time_point now = RealClock::now();
-    for (const std::string& key : parse_terminal_keys(terminal_.read_available())) {
-        if (!held_.count(key)) host_key(machine, key, true);
-        held_[key] = now + KEY_HOLD;
-    }
-    for (auto it = held_.begin(); it != held_.end();) {
-        if (it->second <= now) {
-            host_key(machine, it->first, false);
-            it = held_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (const std::string& key : parse_terminal_keys(terminal_.read_available()))
+        host_key_down(machine, key, true);
 }
 
 std::string TerminalDisplay::colour(bool foreground, uint8_t luminance) const {

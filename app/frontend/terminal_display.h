@@ -22,7 +22,6 @@ class TerminalDisplay : public InteractiveDisplay {
   public:
     static constexpr int NEEDED_COLUMNS = platform::LCD_WIDTH;
     static constexpr int NEEDED_ROWS = platform::LCD_HEIGHT / 2 + 1;
-    static constexpr std::chrono::milliseconds KEY_HOLD{120};
 
     // Empty, with the reason in why, when there is no terminal or it is too small.
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
@@ -48,7 +47,6 @@ class TerminalDisplay : public InteractiveDisplay {
     std::string shown_status_;
     std::string notice_;
     RealClock::time_point notice_until_{};
-    std::map<std::string, RealClock::time_point> held_;  // host key -> release time
 };
 
 }  // namespace app

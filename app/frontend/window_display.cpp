@@ -94,8 +94,8 @@ std::string host_key_name(const SDL_Keysym& key) {
 
 std::string window_title(const DisplayStatus& status) {
     std::string title = "nimbaro";
-    if (!status.program.empty()) title += " \u2014 " + status.program;
-    if (!status.script.empty()) title += " \u2014 " + status.script;
+    if (!status.program.empty()) title += " - " + status.program;
+    if (!status.script.empty()) title += " - " + status.script;
     if (status.paused) title += " (paused)";
     if (status.fast_forward) title += " (fast)";
     return title;
@@ -164,12 +164,16 @@ void WindowDisplay::poll_input(platform::Machine& machine) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (event.key.repeat) break;
-                if (const std::string name = host_key_name(event.key.keysym); !name.empty())
-                    host_key(machine, name, event.type == SDL_KEYDOWN);
+                if (const std::string name = host_key_name(event.key.keysym); name.empty())
+                    break;
+                else if (event.type == SDL_KEYDOWN)
+                    host_key_down(machine, name);
+                else
+                    host_key_up(machine, name);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                    machine.keypad().release_all();  // keys let go elsewhere send no release
+                    release_all_keys(machine);  // keys let go elsewhere send no release
                 break;
             default:
                 break;

@@ -1,25 +1,45 @@
 #pragma once
 // The device's two programs as nimbaro starts them: the launcher with its menu (boot),
 // or the launcher's own code for one named script without its splash and menu (run),
-// and whatever the machine needs so the launcher's exec finds the interpreter.
+// and the drive the launcher's exec finds the interpreter's file on.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cli/fault.h"
 #include "platform/machine/machine.h"
 
 namespace app {
 
-// Makes the interpreter's file reachable where the launcher looks for it and teaches
-// the machine's loader its format.
-Outcome install_device_programs(platform::Machine& machine);
+// The folder that stands for drive C: of the device, holding VALDRUNE.EXE in its
+// run-in-place layout. Made in the temporary folder for one session, removed with it.
+class DeviceDrive {
+  public:
+    static constexpr char LETTER = 'C';
 
-// TAVERLIN as the user starts it, and its argument vector.
+    static Expected<std::shared_ptr<DeviceDrive>> make();
+    ~DeviceDrive();
+    DeviceDrive(const DeviceDrive&) = delete;
+    DeviceDrive& operator=(const DeviceDrive&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    // Maps the drive and teaches the machine's loader the interpreter's format.
+    void install(platform::Machine& machine) const;
+
+  private:
+    explicit DeviceDrive(std::string folder) : folder_(std::move(folder)) {}
+    std::string folder_;
+};
+
+// TAVERLIN as the user starts it.
 std::unique_ptr<platform::Program> make_launcher();
-// The launcher's work-file set-up and hand-off for the script NAME of the file area,
-// then the exec of the interpreter.
+// The launcher's work-file set-up (placement check, font copy) and hand-off for the
+// script NAME of the file area, then the exec of the interpreter: what happens after
+// NAME is picked in the menu, without the splash and the menu.
 std::unique_ptr<platform::Program> make_direct_launch(const std::string& name);
+// The launcher's own path on the device, argv[0]: its drive is where it looks for the
+// interpreter.
 std::vector<std::string> launcher_argv();
 
 }  // namespace app

@@ -86,6 +86,7 @@ int16_t interpreter_main(Host& host) {
 
     int status = load_chunk(host, L);
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    host.machine.exit_path_begins();  // the front end keeps the script's last picture
 
     if (host.mode.mono == 0) devlib::scr_setmode(d, 0);
     if (status != 0) {

@@ -1,0 +1,131 @@
+// The terminal display as a user sees it, in a real terminal: nimbaro runs inside tmux,
+// keys are typed with send-keys and the screen is read back with capture-pane. Runs in
+// real time (the terminal display paces the machine), so it takes a few seconds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "nimbaro_process.h"
+
+namespace app {
+namespace {
+
+using testing_support::read_text;
+using testing_support::scratch_folder;
+
+class Tmux {
+  public:
+    Tmux(const std::string& name, int columns, int rows, const std::string& command)
+        : socket_("nimbaro-test-" + std::to_string(getpid()) + "-" + name) {
+        shell("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+              " '" + command + "'");
+    }
+    ~Tmux() { shell("kill-server"); }
+
+    void keys(const std::string& keys) { shell("send-keys " + keys); }
+    std::string screen(bool with_colours = false) {
+        const std::string file = scratch_folder("tmux-capture") + "/pane";
+        shell(std::string("capture-pane -p ") + (with_colours ? "-e " : "") + "> " + file);
+        return read_text(file);
+    }
+    // Waits until the screen shows the text, for at most the given time.
+    bool wait_for(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+  private:
+    int shell(const std::string& args) {
+        return std::system(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str());
+    }
+    std::string socket_;
+};
+
+bool tmux_present() {
+    return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+// The pane's command: nimbaro (its process id in the file pid), then its exit status
+// and the terminal settings it left.
+std::string session_command(const std::string& dir, const std::string& args) {
+    return "cd " + dir + " && COLORTERM=truecolor XDG_DATA_HOME=" + dir +
+           " sh -c \"echo \\$\\$ > pid; exec " NIMBARO_EXE " " + args + "\"; echo EXIT=$? > " +
+           dir + "/exit; stty -a > " + dir + "/stty; echo DONE; sleep 60";
+}
+
+TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-boot");
+    std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
+    Tmux tmux("boot", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
+
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // past the splash, in the menu
+    const std::string menu = tmux.screen(true);
+    // 32 rows of 128 half blocks, in 24-bit greys: paper and ink.
+    size_t blocks = 0;
+    for (size_t at = menu.find("\u2580"); at != std::string::npos; at = menu.find("\u2580", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 128u * 32u);
+    EXPECT_NE(menu.find("\x1b[48;2;232;232;232m"), std::string::npos);  // paper
+    EXPECT_NE(menu.find("38;2;16;16;16m"), std::string::npos);          // full ink in grey mode
+
+    tmux.keys("3");  // TEXTLC, the third line of the menu
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    tmux.keys("Escape");  // leaves the text demo: "bye", and the menu comes back
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    // The terminal is back in its usual mode, and the console text follows the picture.
+    const std::string stty = read_text(dir + "/stty");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    const std::string after = tmux.screen();
+    EXPECT_NE(after.find("execution:== TEXT DEMO =="), std::string::npos) << after;
+    EXPECT_NE(after.find("bye"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\u2580"), std::string::npos);  // the alternate screen is gone
+}
+
+// Ctrl-C reaches nimbaro as SIGINT (the terminal keeps generating signals); it is sent
+// to nimbaro alone here, so the shell of the pane stays to report.
+TEST(TerminalDisplay, InterruptEndsTheRunAndRestoresTheTerminal) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-interrupt");
+    std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
+    Tmux tmux("interrupt", 140, 40,
+              session_command(dir, "boot --store demo.store --display terminal"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    ASSERT_EQ(std::system(("kill -INT $(cat " + dir + "/pid)").c_str()), 0);
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=130\n");
+    const std::string stty = read_text(dir + "/stty");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+}
+
+TEST(TerminalDisplay, SaysWhatSizeItNeeds) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-small");
+    Tmux tmux("small", 80, 24, session_command(dir, "boot --display terminal 2> err"));
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=1\n");
+    EXPECT_NE(read_text(dir + "/err")
+                  .find("needs a terminal of at least 128 x 33 characters; this one has 80 x 24"),
+              std::string::npos)
+        << read_text(dir + "/err");
+}
+
+}  // namespace
+}  // namespace app

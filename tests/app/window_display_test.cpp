@@ -1,0 +1,57 @@
+// The window display under a virtual X server (xvfb-run): it opens, draws, paces the
+// machine to real time and ends by --timeout like any other run.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/image/grey_picture.h"
+#include "nimbaro_process.h"
+
+namespace app {
+namespace {
+
+using testing_support::run_nimbaro;
+using testing_support::scratch_folder;
+
+TEST(WindowDisplay, RunsInRealTimeUnderAVirtualDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = scratch_folder("window");
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_nimbaro("run " NIMBARO_SOURCE_DIR
+                               "/examples/cavelc.lua --display window --seed 1,2,3 "
+                               "--timeout 1500 --screenshot " +
+                                   dir + "/window.png",
+                               "xvfb-run -a -s '-screen 0 1024x768x24'");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 124) << r.err;
+    // 1.5 s of virtual time take at least about as long in real time.
+    EXPECT_GE(seconds, 1.3);
+    const auto picture = read_picture(dir + "/window.png");
+    ASSERT_TRUE(picture.ok());
+    int grey = 0;
+    for (uint8_t v : picture->luminance) grey += v != 0 && v != 255;
+    EXPECT_GT(grey, 1000);
+}
+
+TEST(WindowDisplay, AskingForAWindowWithoutADisplayFails) {
+    const auto r = run_nimbaro("run " NIMBARO_SOURCE_DIR "/examples/cavelc.lua --display window",
+                               "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no display to open a window on"), std::string::npos) << r.err;
+}
+
+TEST(DefaultDisplay, IsNoneWithoutADisplayOrATerminal) {
+    const std::string dir = scratch_folder("default-display");
+    testing_support::write_text(dir + "/hello.lua", "g.print('headless')");
+    // Standard input and output are files here, so neither window nor terminal.
+    const auto r = run_nimbaro("run " + dir + "/hello.lua", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "execution:headless");
+}
+
+}  // namespace
+}  // namespace app
