@@ -88,12 +88,12 @@ void list_instruction(std::string* out, const Proto* f, int pc) {
       OpArgMask bmode = reads_rk(op) && getBMode(op) == OpArgU ? OpArgK : getBMode(op);
       OpArgMask cmode = reads_rk(op) && getCMode(op) == OpArgU ? OpArgK : getCMode(op);
       std::string text = std::to_string(a);
-      if (bmode != OpArgN) text += " " + operand(b, bmode);
-      if (cmode != OpArgN) text += " " + operand(c, cmode);
+      if (bmode != OpArgN) text.append(" ").append(operand(b, bmode));
+      if (cmode != OpArgN) text.append(" ").append(operand(c, cmode));
       append(out, " %s", text.c_str());
       if (bmode == OpArgK && ISK(b) && INDEXK(b) < f->sizek) comment += constant(&f->k[INDEXK(b)]);
       if (cmode == OpArgK && ISK(c) && INDEXK(c) < f->sizek)
-        comment += (comment.empty() ? "" : " ") + constant(&f->k[INDEXK(c)]);
+        comment.append(comment.empty() ? "" : " ").append(constant(&f->k[INDEXK(c)]));
       break;
     }
     case iABx: {
@@ -109,7 +109,7 @@ void list_instruction(std::string* out, const Proto* f, int pc) {
     case iAsBx: {
       int sbx = GETARG_sBx(i);
       append(out, " %d %d", a, sbx);
-      comment = "to " + std::to_string(pc + 2 + sbx);
+      comment = std::string("to ").append(std::to_string(pc + 2 + sbx));
       break;
     }
   }
@@ -136,7 +136,8 @@ void list_function(std::string* out, const Proto* f, const std::string& name) {
   for (int i = 0; i < f->sizeupvalues; i++)
     append(out, "  %d  %s\n", i, f->upvalues[i] ? getstr(f->upvalues[i]) : "?");
   *out += "\n";
-  for (int i = 0; i < f->sizep; i++) list_function(out, f->p[i], name + "." + std::to_string(i + 1));
+  for (int i = 0; i < f->sizep; i++)
+    list_function(out, f->p[i], std::string(name).append(".").append(std::to_string(i + 1)));
 }
 
 }  // namespace

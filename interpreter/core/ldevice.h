@@ -82,6 +82,14 @@ constexpr int LDEV_GCGETMEMLIMIT = 9;
 // memory limit, collecting to stay under it and when the heap fails.
 void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size);
 
+// The 16-bit address the object at `index' has in the device's heap (the
+// "%p" of tostring: "table: 0E3A"); for a userdata, of its data.
+uint16_t ldev_device_address(lua_State* L, int index);
+
+// The heap's break: the offset in the data segment where the heap ends.
+// misc "space" is 65536 - 16 * ((break >> 4) + 1) - 4096, modulo 65536.
+uint16_t ldev_heap_break(lua_State* L);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:

@@ -1,5 +1,6 @@
-// Memory of the device's Lua state: the allocator with the memory limit, the
-// collector-blocked flag and the collector requests of lua_gc.
+// Memory of the device's Lua state: every allocation counted in device bytes
+// and placed in the model of the data segment's heap (ldevheap.h), the
+// memory limit, the collector-blocked flag and the collector requests.
 //
 // The allocator may run the collector in the middle of an allocation (to
 // stay under the limit, or when the system heap fails). The core was not
@@ -7,7 +8,9 @@
 // stacks and the string table at their size, calls no finalizers, and marks
 // the objects the core is building (luai_anchor) as roots.
 #include <cstdlib>
+#include <new>
 
+#include "ldevheap.h"
 #include "ldevice.h"
 #include "ldevvm.h"
 #include "lgc.h"
@@ -67,6 +70,19 @@ int set_memory_limit(lua_State* L, int k) {
   return limit / 1024;
 }
 
+#if defined(LUAI_NO_DEVICE_MEMORY)
+void* ldev_alloc_limited(lua_State* L, void* block, size_t old_size, size_t new_size) {
+  if (new_size > old_size && G(L)->dev.memory_limit != 0 && !limit_allows(L, new_size - old_size))
+    return nullptr;
+  void* p = ldev_alloc(nullptr, block, old_size, new_size);
+  if (!p && new_size) {
+    collect_in_allocation(L, full_collection);
+    p = ldev_alloc(nullptr, block, old_size, new_size);
+  }
+  return p;
+}
+#endif
+
 int step(lua_State* L, int kib) {
   global_State* g = G(L);
   if (g->dev.gc_blocked) return 1;
@@ -82,20 +98,107 @@ int step(lua_State* L, int kib) {
 
 }  // namespace
 
-void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size) {
+// Host blocks of ldev_alloc carry a header with the block's device address.
+struct HostHeader {
+  uint16_t address;
+  uint16_t unused[3];  // keeps the user part 8-aligned
+};
+static_assert(sizeof(HostHeader) == 8);
+
+HostHeader* header_of(void* block) { return static_cast<HostHeader*>(block) - 1; }
+
+void* ldev_alloc(void*, void* block, size_t, size_t new_size) {
+  HostHeader* old = block ? header_of(block) : nullptr;
   if (new_size == 0) {
-    std::free(block);
+    std::free(old);
     return nullptr;
   }
-  lua_State* L = static_cast<lua_State*>(ud);
-  if (L && new_size > old_size && G(L)->dev.memory_limit != 0 && !limit_allows(L, new_size - old_size))
+  void* p = std::realloc(old, sizeof(HostHeader) + new_size);
+  if (!p) return nullptr;
+  HostHeader* h = static_cast<HostHeader*>(p);
+  if (!old) h->address = 0;
+  return h + 1;
+}
+
+namespace {
+
+#if !defined(LUAI_NO_DEVICE_MEMORY)
+// Places the block in the device heap, then resizes the host block; null
+// when the device heap has no room (the host's own failure is fatal).
+void* place(global_State* g, void* block, size_t new_size, size_t dev_old_size, size_t dev_new_size) {
+  DeviceHeap& heap = *g->dev.heap;
+  uint16_t address = block ? header_of(block)->address : 0;
+  uint16_t placed = address == 0 ? heap.allocate(static_cast<unsigned>(dev_new_size))
+                                 : heap.resize(address, static_cast<unsigned>(dev_new_size));
+  (void)dev_old_size;
+  if (placed == 0) return nullptr;
+  void* p = ldev_alloc(nullptr, block, 0, new_size);
+  if (!p) throw std::bad_alloc();
+  header_of(p)->address = placed;
+  return p;
+}
+#endif
+
+}  // namespace
+
+void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_size,
+                      size_t dev_old_size, size_t dev_new_size) {
+  global_State* g = G(L);
+  if (g->frealloc != ldev_alloc) return (*g->frealloc)(g->ud, block, old_size, new_size);
+#if defined(LUAI_NO_DEVICE_MEMORY)
+  (void)dev_old_size;
+  (void)dev_new_size;
+  return ldev_alloc_limited(L, block, old_size, new_size);
+#else
+  if (new_size == 0) {
+    if (block && header_of(block)->address) g->dev.heap->release(header_of(block)->address);
+    return ldev_alloc(nullptr, block, old_size, 0);
+  }
+  if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
+      !limit_allows(L, dev_new_size - dev_old_size))
     return nullptr;
-  void* p = std::realloc(block, new_size);
-  if (!p && L) {
+  void* p = place(g, block, new_size, dev_old_size, dev_new_size);
+  if (!p) {  // the heap is full: collect and try once more
     collect_in_allocation(L, full_collection);
-    p = std::realloc(block, new_size);
+    p = place(g, block, new_size, dev_old_size, dev_new_size);
   }
   return p;
+#endif
+}
+
+void luai_devinit(global_State* g) {
+  luai_devstateinit(&g->dev);
+  g->dev.heap = nullptr;
+#if !defined(LUAI_NO_DEVICE_MEMORY)
+  if (g->frealloc == ldev_alloc) {
+    // The state's own block (allocated before there was a heap) comes first.
+    g->dev.heap = new DeviceHeap();
+    header_of(g->mainthread)->address = g->dev.heap->allocate(luai_devsizeof(LG));
+  }
+#endif
+}
+
+void luai_devclose(global_State* g) {
+  delete g->dev.heap;
+  g->dev.heap = nullptr;
+}
+
+uint16_t ldev_device_address(lua_State* L, int index) {
+  const void* p = lua_topointer(L, index);
+  if (!p) return 0;
+  size_t extra = 0;
+  if (lua_type(L, index) == LUA_TUSERDATA) {  // the pointer is to the data
+    p = static_cast<const Udata*>(p) - 1;
+    extra = 10;
+  }
+  if (G(L)->frealloc != ldev_alloc || !G(L)->dev.heap)
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+  return static_cast<uint16_t>(header_of(const_cast<void*>(p))->address + extra);
+}
+
+uint16_t ldev_heap_break(lua_State* L) {
+  const DeviceHeap* heap = G(L)->dev.heap;
+  return heap ? heap->break_address() : static_cast<uint16_t>(DEVICE_HEAP_START);
 }
 
 int luai_devgc(lua_State* L, int what, int data) {

@@ -5,7 +5,7 @@
 #include "ldevvm.h"
 #include "lstate.h"
 
-void luai_devinit(LdevGlobal* g) {
+void luai_devstateinit(LdevGlobal* g) {
   g->budget = LDEV_SAFEPOINT_PERIOD;
   g->period = LDEV_SAFEPOINT_PERIOD;
   g->safepoint = nullptr;

@@ -8,6 +8,7 @@
 #include "lua.h"
 
 struct LdevExtraOps;
+class DeviceHeap;
 union GCObject;
 
 // Called at a safe point with the number of virtual-machine instructions run
@@ -41,8 +42,12 @@ struct LdevGlobal {
   bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
   int nanchors;     // objects under construction, marked as roots
   GCObject* anchors[LDEV_MAX_ANCHORS];
+  DeviceHeap* heap;  // the data segment's heap; null with a foreign allocator
 };
 
-void luai_devinit(LdevGlobal* g);
+struct global_State;
+void luai_devstateinit(LdevGlobal* g);
+void luai_devinit(global_State* g);   // the state is otherwise complete
+void luai_devclose(global_State* g);  // before the state's own block is freed
 
 #endif

@@ -14,6 +14,10 @@ void luai_safepoint(lua_State* L);
 // Writes a text through the host's console hook (stderr by default).
 void luai_devconsole(lua_State* L, const char* text);
 
+// Every allocation of the core, with its host and device sizes.
+void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_size,
+                      size_t dev_old_size, size_t dev_new_size);
+
 // The collector requests of lua_gc (ldevmem.cpp).
 int luai_devgc(lua_State* L, int what, int data);
 

@@ -112,7 +112,10 @@ TEST(ChunkLoader, VectorsAreBoundedByDeviceSizes) {
   ChunkFunction f;  // 10922 constants of 6 device bytes pass 64 KiB
   f.constants.assign(10922, ChunkConstant::nil());
   EXPECT_EQ(load_error(host, build_chunk(f)), "memory allocation error: block too big");
+  // 10921 fit the size, but not the device's heap of about 56 KiB.
   f.constants.assign(10921, ChunkConstant::nil());
+  EXPECT_EQ(load_error(host, build_chunk(f)), "\n\rlua:not enough memory");
+  f.constants.assign(5000, ChunkConstant::nil());
   EXPECT_EQ(load_error(host, build_chunk(f)), "");
 }
 

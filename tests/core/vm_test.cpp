@@ -151,7 +151,8 @@ TEST(DeviceBuild, LimitsAndTexts) {
 
   struct Case { const char* program; const char* error; };
   const Case cases[] = {
-    {"local function f(n) return 1 + f(n + 1) end f(1)", "stack overflow"},
+    // The device's heap fills before the stack reaches its size limit.
+    {"local function f(n) return 1 + f(n + 1) end f(1)", "\n\rlua:not enough memory"},
     {"local t = lib.setmetatable({}, {__index = function(t, k) return t[k] end}) return t.x",
      "C stack overflow"},
     {"return table.insert()", "bad argument #1 to 'insert' (table expected, got novl)"},

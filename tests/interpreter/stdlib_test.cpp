@@ -153,7 +153,7 @@ TEST_F(Library, DeepCopyGivesEveryCopiedTableACopyOfItsMetatable) {
 TEST_F(Library, DeepCopyOfAVeryDeepChainEndsInAnError) {
     const std::string result =
         run_script(L,
-                   "local t = {} local top = t for i = 1, 100000 do t.next = {} t = t.next end "
+                   "local t = {} local top = t for i = 1, 1000 do t.next = {} t = t.next end "
                    "return lib.tostring(lib.pcall(table.copy, top))");
     EXPECT_EQ(result, "false");
 }

@@ -1,0 +1,61 @@
+// The C heap of the interpreter's 64 KiB data segment, as the device's
+// 16-bit C runtime keeps it: blocks with a 2-byte size header, 2-byte
+// granularity, placed first fit (the free block of the lowest address that
+// fits); a free block next to another merges with it, and one at the top
+// gives its room back to the break. When nothing fits, the break rises,
+// but never into the stack.
+//
+// Layout of the data segment (byte offsets):
+//   0x0000 .. HEAP_START     static data of the program (4400 bytes: the
+//                            Lua core's and the libraries' tables and
+//                            texts, the run-time's data)
+//   HEAP_START .. break      the heap
+//   break .. STACK_START     free
+//   STACK_START .. 0xFFFF    the 4096-byte stack
+#ifndef ldevheap_h
+#define ldevheap_h
+
+#include <cstdint>
+#include <vector>
+
+constexpr unsigned DEVICE_STATIC_DATA = 4400;
+constexpr unsigned DEVICE_STACK_SIZE = 4096;
+constexpr unsigned DEVICE_HEAP_START = DEVICE_STATIC_DATA;
+constexpr unsigned DEVICE_STACK_START = 0x10000 - DEVICE_STACK_SIZE;
+
+class DeviceHeap {
+ public:
+  DeviceHeap();
+
+  // A block for `bytes' user bytes; returns its address (the first user
+  // byte, after the header) or 0 when it does not fit.
+  uint16_t allocate(unsigned bytes);
+  void release(uint16_t address);
+  // Resizes in place when it can, else moves; returns the (new) address or
+  // 0, the block then being unchanged.
+  uint16_t resize(uint16_t address, unsigned bytes);
+
+  uint16_t break_address() const { return static_cast<uint16_t>(break_ * 2); }
+
+ private:
+  // Everything is kept in 2-byte units; a block of n units is its header
+  // and n - 1 units of data.
+  static constexpr unsigned UNITS = 0x8000;
+  static unsigned units_for(unsigned bytes) { return 1 + (bytes + 1) / 2; }
+
+  int find_first_fit(unsigned units) const;
+  void set_free(unsigned start, unsigned units);
+  void unset_free(unsigned start);
+  void free_extent(unsigned start, unsigned units);  // merges; returns room at the top
+  void tree_set(unsigned start, unsigned units);
+
+  unsigned start_;
+  unsigned limit_;
+  unsigned break_;
+  std::vector<uint16_t> size_;           // units of the block starting at a unit
+  std::vector<uint8_t> free_;            // the block starting there is free
+  std::vector<uint16_t> free_end_;       // at the last unit of a free block: its start
+  std::vector<uint16_t> tree_;           // largest free block starting in each subtree
+};
+
+#endif
