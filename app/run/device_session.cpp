@@ -12,6 +12,7 @@
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/paths/xdg.h"
+#include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
 
 namespace app {
@@ -63,17 +64,19 @@ class SessionFrontEnd : public platform::FrontEnd {
     bool capturing_;
 };
 
-// Tells whether a program ended by handing over to another one (exec) or by itself.
+// Tells whether a program ended by handing over to another one (exec) or by itself, and
+// names the script handed over in the display's title.
 class WatchedProgram : public platform::Program {
   public:
-    WatchedProgram(std::unique_ptr<platform::Program> inner, bool& handed_over)
-        : inner_(std::move(inner)), handed_over_(handed_over) {}
+    WatchedProgram(std::unique_ptr<platform::Program> inner, bool& handed_over, SessionLabel& label)
+        : inner_(std::move(inner)), handed_over_(handed_over), label_(label) {}
     std::string name() const override { return inner_->name(); }
     int main(platform::Machine& machine, const std::vector<std::string>& argv) override {
         try {
             return inner_->main(machine, argv);
         } catch (const platform::ExecRequest&) {
             handed_over_ = true;
+            if (const auto script = handed_off_script(machine.memory())) label_.script = *script;
             throw;
         }
     }
@@ -81,6 +84,7 @@ class WatchedProgram : public platform::Program {
   private:
     std::unique_ptr<platform::Program> inner_;
     bool& handed_over_;
+    SessionLabel& label_;
 };
 
 Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
@@ -132,7 +136,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     }
     schedule_keys(machine.keypad(), options.keys);
 
-    const SessionLabel label{session.script};
+    SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
     {
         auto display = open_display(choose_display(options.display), label, console);
@@ -149,9 +153,10 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         for (;;) {
             bool handed_over = false;
             front_end.capture_.resume();
-            status =
-                machine.run(std::make_unique<WatchedProgram>(session.make_program(), handed_over),
-                            session.argv);
+            label.script = session.script;
+            status = machine.run(
+                std::make_unique<WatchedProgram>(session.make_program(), handed_over, label),
+                session.argv);
             if (!session.again_after_exec || !handed_over) break;
         }
     } catch (const platform::RunTimeout&) {

@@ -60,6 +60,21 @@ for row in cells:
     if row:
         row.extend([(" ",) + row[-1][1:]] * (columns - len(row)))
 width, height = columns * CELL_W, len(cells) * CELL_H
+def sextant_pattern(ch):
+    """The six bits of a block sextant character (bit 0 top left .. bit 5 bottom right)."""
+    code = ord(ch)
+    named = {0x2588: 63, 0x258C: 21, 0x2590: 42, 0x20: 0}
+    if code in named:
+        return named[code]
+    if 0x1FB00 <= code <= 0x1FB3B:
+        p = code - 0x1FB00 + 1
+        if p >= 21:
+            p += 1
+        if p >= 42:
+            p += 1
+        return p
+    return None
+
 pixels = [[(0, 0, 0)] * width for _ in range(height)]
 for r, row in enumerate(cells):
     for c, (ch, fg, bg, rev) in enumerate(row):
@@ -67,8 +82,12 @@ for r, row in enumerate(cells):
             fg, bg = (0, 0, 0), (200, 200, 200)
         for y in range(CELL_H):
             for x in range(CELL_W):
+                sextants = sextant_pattern(ch) if ch != " " else None
                 if ch == "\u2580":
                     colour = fg if y < CELL_H // 2 else bg
+                elif sextants is not None:
+                    bit = min(y * 3 // CELL_H, 2) * 2 + (1 if x >= CELL_W // 2 else 0)
+                    colour = fg if sextants & (1 << bit) else bg
                 else:
                     code = ord(ch) if ord(ch) < 256 else ord("?")
                     bits = glyphs[8 * code + y // 2]
