@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
@@ -82,10 +83,6 @@ class WatchedProgram : public platform::Program {
     bool& handed_over_;
 };
 
-void report(const Fault& fault) {
-    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
-}
-
 Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
                                                            const SessionLabel& label,
                                                            ConsoleOutput& console) {
@@ -125,14 +122,12 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     try {
         made = std::make_unique<platform::Machine>(settings);
     } catch (const platform::StoreImageError& e) {
-        report(Fault{EXIT_FAILURE_STATUS, e.what()});
-        return EXIT_FAILURE_STATUS;
+        return report_fault(Fault{EXIT_FAILURE_STATUS, e.what()});
     }
     platform::Machine& machine = *made;
     if (session.prepare) {
         if (const Outcome ready = session.prepare(machine); !ready) {
-            report(ready.fault());
-            return ready.fault().status;
+            return report_fault(ready.fault());
         }
     }
     schedule_keys(machine.keypad(), options.keys);
@@ -142,8 +137,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     {
         auto display = open_display(choose_display(options.display), label, console);
         if (!display) {
-            report(display.fault());
-            return display.fault().status;
+            return report_fault(display.fault());
         }
         front_end.display_ = std::move(*display);
     }
@@ -175,14 +169,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     machine.set_front_end(nullptr);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
-    if (!stopped.empty()) std::fprintf(stderr, "nimbaro: %s\n", stopped.c_str());
+    if (!stopped.empty()) report(stopped);
 
     int failure = 0;
     const auto keep = [&](const Outcome& outcome) {
-        if (!outcome) {
-            report(outcome.fault());
-            failure = outcome.fault().status;
-        }
+        if (!outcome) failure = report_fault(outcome.fault());
     };
     if (!session.store_image.empty()) {
         // Machine::run writes the store back at a program's end; a run the user stopped
