@@ -21,6 +21,10 @@ struct ModeState {
     uint16_t frame_toggle = 0;  // 0 or 0x800, changed only by the frame handler
     // The program's frame handler, at its own address in the ROM segment.
     platform::NativeHandle frame_isr;
+    // A program whose code runs in place has no data segment fixed in its code: its
+    // frame handler loads it through the software interrupt at this site of its code
+    // image, as its first step. 0:0 for a program whose data segment is fixed.
+    platform::FarPtr data_segment_site{};
     // Interpreter only: where scr_saveplanes keeps the three back planes. When the
     // program keeps them in its own data instead (the fixed buffers are not its to use),
     // own_save_buffers points there and save_buffers is not used.

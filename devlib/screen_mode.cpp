@@ -72,6 +72,10 @@ void scr_setmode(Device& d, uint8_t grey) {
 }
 
 void scr_frame_isr(Device& d, platform::Registers& regs) {
+    if (d.mode.data_segment_site.linear() != 0) {
+        platform::Registers own = regs;  // the registers it saved; the interrupted code's stay
+        d.machine.cpu().execute_int(d.mode.data_segment_site, own);
+    }
     const uint16_t t = d.mode.frame_toggle;
     d.mode.frame_toggle = uint16_t(t ^ FRAME_TOGGLE_STEP);
     d.machine.out16(LCD_ADDRESS_PORT, uint16_t(LCD_PAGE0_ADDRESS + t));

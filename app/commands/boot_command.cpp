@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/run/default_store.h"
 #include "app/run/device_programs.h"
@@ -20,22 +21,17 @@ struct BootOptions {
     RunOptions run;
 };
 
-int fail(const Fault& fault) {
-    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
-    return fault.status;
-}
-
 int boot(const BootOptions& o) {
     auto options = check_run_options(o.run);
-    if (!options) return fail(options.fault());
+    if (!options) return report_fault(options.fault());
     std::string store = o.store;
     if (store.empty()) {
         auto made = ensure_default_store();
-        if (!made) return fail(made.fault());
+        if (!made) return report_fault(made.fault());
         store = *made;
     }
     auto drive = DeviceDrive::make();
-    if (!drive) return fail(drive.fault());
+    if (!drive) return report_fault(drive.fault());
     DeviceSession session;
     session.store_image = store;
     session.prepare = [&](platform::Machine& machine) -> Outcome {

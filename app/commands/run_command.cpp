@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
@@ -23,22 +24,17 @@ struct RunCommandOptions {
     RunOptions run;
 };
 
-int fail(const Fault& fault) {
-    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
-    return fault.status;
-}
-
 int run_script(const RunCommandOptions& o) {
     auto options = check_run_options(o.run);
-    if (!options) return fail(options.fault());
+    if (!options) return report_fault(options.fault());
     const std::string name = o.name.empty() ? default_script_name(o.script) : o.name;
     if (name.empty() || name.size() > 8)
-        return fail(usage_fault("--name: \"" + name + "\" must be 1 to 8 characters"));
+        return report_fault(usage_fault("--name: \"" + name + "\" must be 1 to 8 characters"));
     auto chunk = script_chunk(o.script);
-    if (!chunk) return fail(chunk.fault());
+    if (!chunk) return report_fault(chunk.fault());
 
     auto drive = DeviceDrive::make();
-    if (!drive) return fail(drive.fault());
+    if (!drive) return report_fault(drive.fault());
 
     DeviceSession session;
     session.script = name;

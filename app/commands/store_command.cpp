@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/image/grey_picture.h"
 #include "app/run/host_files.h"
@@ -33,26 +34,21 @@ struct StoreOptions {
     bool force = false;
 };
 
-int fail(const Fault& fault) {
-    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
-    return fault.status;
-}
-
 int store_new(const StoreOptions& o) {
     std::error_code error;
     if (!o.force && std::filesystem::exists(o.file, error))
-        return fail(file_fault(o.file, "already exists (--force replaces it)"));
+        return report_fault(file_fault(o.file, "already exists (--force replaces it)"));
     try {
         platform::write_store_image(o.file, platform::empty_store_image());
     } catch (const platform::StoreImageError& e) {
-        return fail(Fault{EXIT_FAILURE_STATUS, e.what()});
+        return report_fault(Fault{EXIT_FAILURE_STATUS, e.what()});
     }
     return 0;
 }
 
 int store_ls(const StoreOptions& o) {
     auto store = StoreSession::open(o.file);
-    if (!store) return fail(store.fault());
+    if (!store) return report_fault(store.fault());
     for (const launcher::StoreEntryListing& e : (*store)->editor().list(uint8_t(o.area)))
         std::printf("%-8s %6u\n", e.name.c_str(), unsigned(e.data_length));
     return 0;
@@ -61,23 +57,24 @@ int store_ls(const StoreOptions& o) {
 int store_put(const StoreOptions& o, const std::string& name, std::span<const uint8_t> data,
               int area) {
     auto store = StoreSession::open(o.file);
-    if (!store) return fail(store.fault());
+    if (!store) return report_fault(store.fault());
     const int16_t result = (*store)->editor().put(uint8_t(area), name, data);
     if (result != launcher::STORE_OK)
-        return fail(file_fault(o.file, "cannot store " + name + ": " + store_change_fault(result)));
+        return report_fault(
+            file_fault(o.file, "cannot store " + name + ": " + store_change_fault(result)));
     const Outcome saved = (*store)->save();
-    return saved ? 0 : fail(saved.fault());
+    return saved ? 0 : report_fault(saved.fault());
 }
 
 // Lua source is compiled, a chunk goes in as it is, anything else as raw data.
 int store_add(const StoreOptions& o) {
     auto bytes = read_host_file(o.source);
-    if (!bytes) return fail(bytes.fault());
+    if (!bytes) return report_fault(bytes.fault());
     std::vector<uint8_t> data = std::move(*bytes);
     const std::string ext = std::filesystem::path(o.source).extension().string();
     if (!is_device_chunk(data) && (ext == ".lua" || ext == ".LUA")) {
         auto chunk = compile_source(std::string(data.begin(), data.end()), o.source);
-        if (!chunk) return fail(chunk.fault());
+        if (!chunk) return report_fault(chunk.fault());
         data = std::move(*chunk);
     }
     return store_put(o, o.name, data, o.area);
@@ -85,23 +82,23 @@ int store_add(const StoreOptions& o) {
 
 int store_add_picture(const StoreOptions& o) {
     auto picture = read_picture(o.source);
-    if (!picture) return fail(picture.fault());
+    if (!picture) return report_fault(picture.fault());
     auto page = mono_page_from_picture(*picture);
-    if (!page) return fail(file_fault(o.source, page.fault().message));
+    if (!page) return report_fault(file_fault(o.source, page.fault().message));
     return store_put(o, launcher::picture_name(o.picture - 1).data(), *page,
                      launcher::STORE_PICTURE_AREA);
 }
 
 int store_get(const StoreOptions& o) {
     auto store = StoreSession::open(o.file);
-    if (!store) return fail(store.fault());
+    if (!store) return report_fault(store.fault());
     const auto data = (*store)->editor().read(uint8_t(o.area), o.name);
     if (!data)
-        return fail(
+        return report_fault(
             file_fault(o.file, "no entry " + o.name + " in area " + std::to_string(o.area)));
     if (!o.output.empty()) {
         const Outcome written = write_host_file(o.output, *data);
-        return written ? 0 : fail(written.fault());
+        return written ? 0 : report_fault(written.fault());
     }
     std::fwrite(data->data(), 1, data->size(), stdout);
     return 0;
@@ -109,16 +106,16 @@ int store_get(const StoreOptions& o) {
 
 int store_rm(const StoreOptions& o) {
     auto store = StoreSession::open(o.file);
-    if (!store) return fail(store.fault());
+    if (!store) return report_fault(store.fault());
     if (!(*store)->editor().read(uint8_t(o.area), o.name))
-        return fail(
+        return report_fault(
             file_fault(o.file, "no entry " + o.name + " in area " + std::to_string(o.area)));
     const int16_t result = (*store)->editor().remove(uint8_t(o.area), o.name);
     if (result != launcher::STORE_OK)
-        return fail(
+        return report_fault(
             file_fault(o.file, "cannot remove " + o.name + ": " + store_change_fault(result)));
     const Outcome saved = (*store)->save();
-    return saved ? 0 : fail(saved.fault());
+    return saved ? 0 : report_fault(saved.fault());
 }
 
 // The numbers in the shortest form that reads back as the same float.
@@ -130,14 +127,15 @@ std::string number_text(float v) {
 
 int store_saves(const StoreOptions& o) {
     auto store = StoreSession::open(o.file);
-    if (!store) return fail(store.fault());
+    if (!store) return report_fault(store.fault());
     const int first = o.slot ? o.slot : 1;
     const int last = o.slot ? o.slot : launcher::SAVE_SLOT_COUNT;
     for (int slot = first; slot <= last; ++slot) {
         const auto numbers = (*store)->editor().save_slot_numbers(slot);
         if (!numbers) {
             if (o.slot)
-                return fail(file_fault(o.file, "no save slot " + std::to_string(slot) + " yet"));
+                return report_fault(
+                    file_fault(o.file, "no save slot " + std::to_string(slot) + " yet"));
             continue;
         }
         if (!o.slot) std::printf("slot %d:\n", slot);

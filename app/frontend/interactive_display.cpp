@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "app/cli/report.h"
 #include "app/image/grey_picture.h"
 
 namespace app {
@@ -119,7 +120,7 @@ void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
 }
 
 void InteractiveDisplay::notice(const std::string& text) {
-    std::fprintf(stderr, "nimbaro: %s\n", text.c_str());
+    report(text);
 }
 
 }  // namespace app

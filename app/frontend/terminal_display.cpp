@@ -9,7 +9,6 @@
 namespace app {
 
 namespace {
-constexpr char UPPER_HALF_BLOCK[] = "\u2580";
 constexpr auto NOTICE_TIME = std::chrono::seconds(4);
 
 bool terminal_has_true_colour() {
@@ -46,8 +45,9 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
     if (columns < NEEDED_COLUMNS || rows < NEEDED_ROWS) {
         why = "the terminal display needs a terminal of at least " +
               std::to_string(NEEDED_COLUMNS) + " x " + std::to_string(NEEDED_ROWS) +
-              " characters; this one has " + std::to_string(columns) + " x " +
-              std::to_string(rows) + " (enlarge it, or use --display window or --display none)";
+              " characters (128 x 33 for half blocks); this one has " + std::to_string(columns) +
+              " x " + std::to_string(rows) +
+              " (enlarge it, or use --display window or --display none)";
         return nullptr;
     }
     return display;
@@ -67,7 +67,7 @@ std::string TerminalDisplay::colour(bool foreground, uint8_t luminance) const {
            std::to_string(palette_grey(luminance)) + "m";
 }
 
-std::string TerminalDisplay::status_line(const DisplayStatus& status) const {
+std::string TerminalDisplay::status_line(const DisplayStatus& status, int width) const {
     std::string line = " nimbaro";
     if (!status.program.empty()) line += "  " + status.program;
     if (!status.script.empty()) line += "  " + status.script;
@@ -78,8 +78,8 @@ std::string TerminalDisplay::status_line(const DisplayStatus& status) const {
     } else {
         line += "   F10 pause  F11 fast  F12 screenshot  Ctrl-C quit";
     }
-    if (line.size() > size_t(NEEDED_COLUMNS)) line.resize(size_t(NEEDED_COLUMNS));
-    line.append(size_t(NEEDED_COLUMNS) - line.size(), ' ');
+    if (line.size() > size_t(width)) line.resize(size_t(width));
+    line.append(size_t(width) - line.size(), ' ');
     return line;
 }
 
@@ -113,34 +113,38 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
         too_small_shown_ = {0, 0};
         terminal_.write("\x1b[0m\x1b[2J");
     }
+    const CellLayout layout =
+        columns >= cell_columns(CellLayout::HalfBlocks) && rows > cell_rows(CellLayout::HalfBlocks)
+            ? CellLayout::HalfBlocks
+            : CellLayout::Sextants;
     std::string out;
-    const std::string line = status_line(status);
+    const std::string line = status_line(status, std::min(columns, platform::LCD_WIDTH));
     if (line != shown_status_) {
-        out += move_to(0, 0) + "\x1b[0m\x1b[7m" + line + "\x1b[0m";
+        out += move_to(0, 0) + "\x1b[0m\x1b[7m" + line + "\x1b[0m\x1b[K";
         shown_status_ = line;
     }
     const platform::LcdImage image = machine.lcd().render_blended();
-    const int cells = platform::LCD_WIDTH * (platform::LCD_HEIGHT / 2);
-    const bool all = shown_.size() != size_t(cells);
-    if (all) shown_.assign(size_t(cells), 0);
+    std::vector<uint8_t> shaded(image.size());
+    for (size_t i = 0; i < image.size(); ++i) shaded[i] = shade(image[i], status.contrast_level);
+    const CellGrid grid = cells_from_picture(shaded, layout, shade(0, status.contrast_level));
+    if (shown_.size() != grid.cells.size()) {
+        // A new layout: start from a clean screen.
+        if (!shown_.empty()) out += "\x1b[0m\x1b[2J" + move_to(0, 0) + "\x1b[7m" + line + "\x1b[0m";
+        shown_.assign(grid.cells.size(), TerminalCell{0, 0, 0});
+    }
     int last_fg = -1, last_bg = -1, cursor_row = -1, cursor_column = -1;
-    for (int r = 0; r < platform::LCD_HEIGHT / 2; ++r) {
-        for (int x = 0; x < platform::LCD_WIDTH; ++x) {
-            const uint8_t top =
-                shade(image[size_t((2 * r) * platform::LCD_WIDTH + x)], status.contrast_level);
-            const uint8_t bottom =
-                shade(image[size_t((2 * r + 1) * platform::LCD_WIDTH + x)], status.contrast_level);
-            // 0 marks "never drawn", so a stored value is never 0.
-            const uint32_t cell = 0x10000u | uint32_t(top << 8) | bottom;
-            uint32_t& was = shown_[size_t(r * platform::LCD_WIDTH + x)];
-            if (!all && was == cell) continue;
+    for (int r = 0; r < grid.rows; ++r) {
+        for (int c = 0; c < grid.columns; ++c) {
+            const TerminalCell& cell = grid.cells[size_t(r * grid.columns + c)];
+            TerminalCell& was = shown_[size_t(r * grid.columns + c)];
+            if (was == cell) continue;
             was = cell;
-            if (cursor_row != r || cursor_column != x) out += move_to(r + 1, x);
-            if (top != last_fg) out += colour(true, top), last_fg = top;
-            if (bottom != last_bg) out += colour(false, bottom), last_bg = bottom;
-            out += UPPER_HALF_BLOCK;
+            if (cursor_row != r || cursor_column != c) out += move_to(r + 1, c);
+            if (cell.fg != last_fg) out += colour(true, cell.fg), last_fg = cell.fg;
+            if (cell.bg != last_bg) out += colour(false, cell.bg), last_bg = cell.bg;
+            out += utf8(cell.glyph);
             cursor_row = r;
-            cursor_column = x + 1;
+            cursor_column = c + 1;
         }
     }
     if (!out.empty()) {

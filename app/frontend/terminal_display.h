@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "app/frontend/interactive_display.h"
+#include "app/frontend/terminal_cells.h"
 #include "app/frontend/terminal_session.h"
 
 namespace app {
 
 class TerminalDisplay : public InteractiveDisplay {
   public:
-    static constexpr int NEEDED_COLUMNS = platform::LCD_WIDTH;
-    static constexpr int NEEDED_ROWS = platform::LCD_HEIGHT / 2 + 1;
+    // The smallest terminal: the sextant layout and the status line.
+    static constexpr int NEEDED_COLUMNS = cell_columns(CellLayout::Sextants);
+    static constexpr int NEEDED_ROWS = cell_rows(CellLayout::Sextants) + 1;
 
     // Empty, with the reason in why, when there is no terminal or it is too small.
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
@@ -36,13 +38,13 @@ class TerminalDisplay : public InteractiveDisplay {
     TerminalDisplay(KeyMap keys, const SessionLabel& label);
 
     std::string colour(bool foreground, uint8_t luminance) const;
-    std::string status_line(const DisplayStatus& status) const;
+    std::string status_line(const DisplayStatus& status, int width) const;
     void draw_too_small(int columns, int rows);
 
     TerminalSession terminal_;
     bool true_colour_ = false;
-    // The cells as last drawn (upper and lower luminance); empty: draw everything.
-    std::vector<uint32_t> shown_;
+    // The cells as last drawn; empty: draw everything.
+    std::vector<TerminalCell> shown_;
     std::pair<int, int> too_small_shown_{0, 0};  // the size last reported as too small
     std::string shown_status_;
     std::string notice_;

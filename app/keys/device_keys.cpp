@@ -37,12 +37,4 @@ std::optional<MatrixKey> parse_device_key(std::string_view text) {
     return std::nullopt;
 }
 
-std::string device_key_name(MatrixKey key) {
-    for (const NamedKey& named : NAMED_KEYS)
-        if (named.key == key) return std::string(named.name);
-    for (int k = 1; k <= NUMBERED_KEY_COUNT; ++k)
-        if (numbered_key(k) == key) return "K" + std::to_string(k);
-    return std::to_string(key.column) + ":" + std::to_string(key.row);
-}
-
 }  // namespace app

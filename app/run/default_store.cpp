@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/cli/report.h"
 #include "app/paths/xdg.h"
 #include "app/run/host_files.h"
 #include "platform/store/store_image.h"
@@ -54,7 +55,7 @@ Expected<std::string> ensure_default_store() {
     auto bytes = read_host_file(demo);
     if (!bytes) return bytes.fault();
     if (const Outcome written = write_host_file(path, *bytes); !written) return written.fault();
-    std::fprintf(stderr, "nimbaro: made your store %s from the demo store\n", path.c_str());
+    report("made your store " + path + " from the demo store");
     return path;
 }
 

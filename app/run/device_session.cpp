@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
@@ -11,6 +12,7 @@
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/paths/xdg.h"
+#include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
 
 namespace app {
@@ -62,17 +64,19 @@ class SessionFrontEnd : public platform::FrontEnd {
     bool capturing_;
 };
 
-// Tells whether a program ended by handing over to another one (exec) or by itself.
+// Tells whether a program ended by handing over to another one (exec) or by itself, and
+// names the script handed over in the display's title.
 class WatchedProgram : public platform::Program {
   public:
-    WatchedProgram(std::unique_ptr<platform::Program> inner, bool& handed_over)
-        : inner_(std::move(inner)), handed_over_(handed_over) {}
+    WatchedProgram(std::unique_ptr<platform::Program> inner, bool& handed_over, SessionLabel& label)
+        : inner_(std::move(inner)), handed_over_(handed_over), label_(label) {}
     std::string name() const override { return inner_->name(); }
     int main(platform::Machine& machine, const std::vector<std::string>& argv) override {
         try {
             return inner_->main(machine, argv);
         } catch (const platform::ExecRequest&) {
             handed_over_ = true;
+            if (const auto script = handed_off_script(machine.memory())) label_.script = *script;
             throw;
         }
     }
@@ -80,11 +84,8 @@ class WatchedProgram : public platform::Program {
   private:
     std::unique_ptr<platform::Program> inner_;
     bool& handed_over_;
+    SessionLabel& label_;
 };
-
-void report(const Fault& fault) {
-    std::fprintf(stderr, "nimbaro: %s\n", fault.message.c_str());
-}
 
 Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
                                                            const SessionLabel& label,
@@ -125,25 +126,22 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     try {
         made = std::make_unique<platform::Machine>(settings);
     } catch (const platform::StoreImageError& e) {
-        report(Fault{EXIT_FAILURE_STATUS, e.what()});
-        return EXIT_FAILURE_STATUS;
+        return report_fault(Fault{EXIT_FAILURE_STATUS, e.what()});
     }
     platform::Machine& machine = *made;
     if (session.prepare) {
         if (const Outcome ready = session.prepare(machine); !ready) {
-            report(ready.fault());
-            return ready.fault().status;
+            return report_fault(ready.fault());
         }
     }
     schedule_keys(machine.keypad(), options.keys);
 
-    const SessionLabel label{session.script};
+    SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
     {
         auto display = open_display(choose_display(options.display), label, console);
         if (!display) {
-            report(display.fault());
-            return display.fault().status;
+            return report_fault(display.fault());
         }
         front_end.display_ = std::move(*display);
     }
@@ -155,9 +153,10 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         for (;;) {
             bool handed_over = false;
             front_end.capture_.resume();
-            status =
-                machine.run(std::make_unique<WatchedProgram>(session.make_program(), handed_over),
-                            session.argv);
+            label.script = session.script;
+            status = machine.run(
+                std::make_unique<WatchedProgram>(session.make_program(), handed_over, label),
+                session.argv);
             if (!session.again_after_exec || !handed_over) break;
         }
     } catch (const platform::RunTimeout&) {
@@ -175,14 +174,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     machine.set_front_end(nullptr);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
-    if (!stopped.empty()) std::fprintf(stderr, "nimbaro: %s\n", stopped.c_str());
+    if (!stopped.empty()) report(stopped);
 
     int failure = 0;
     const auto keep = [&](const Outcome& outcome) {
-        if (!outcome) {
-            report(outcome.fault());
-            failure = outcome.fault().status;
-        }
+        if (!outcome) failure = report_fault(outcome.fault());
     };
     if (!session.store_image.empty()) {
         // Machine::run writes the store back at a program's end; a run the user stopped

@@ -37,6 +37,9 @@ struct Host {
     platform::Machine& machine;
     devlib::ModeState mode;
     lua_State* lua = nullptr;
+    // What the start-up's segment load gave when the program started from its file in
+    // place (the stub's segment + 0x26); 0 for a program run without its file.
+    uint16_t data_segment = 0;
 
     // Copies of the LaunchBlock's slot table, taken before anything is drawn.
     std::array<platform::FarPtr, devlib::PICTURE_SLOT_COUNT> picture_slots{};

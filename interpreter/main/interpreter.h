@@ -1,10 +1,13 @@
 #pragma once
 // VALDRUNE as a process of the machine. Its data segment is the Host record, made anew
-// for every run.
+// for every run. Started from its file by DOS exec, it first runs its loader stub and
+// its start-up in the code image the machine keeps in place; run directly (a test
+// handing the machine the program), it has no file and starts at interpreter_main.
 
 #include <memory>
 
 #include "interpreter/host/host.h"
+#include "interpreter/image/rxe_stub.h"
 #include "platform/machine/program.h"
 
 namespace interpreter {
@@ -21,6 +24,9 @@ class Interpreter : public platform::Program {
     Host* host() { return host_.get(); }
 
   private:
+    void run_in_place(platform::Machine& machine, const platform::ProcessStart& start);
+
+    RxeStub stub_;  // the stub's services stay for the whole run
     std::unique_ptr<Host> host_;
 };
 

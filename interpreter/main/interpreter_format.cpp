@@ -7,9 +7,9 @@ namespace interpreter {
 
 platform::ExecutableFormat interpreter_format() {
     return platform::ExecutableFormat{
-        INTERPRETER_NAME,
-        [](std::span<const uint8_t> file) { return is_interpreter_image(file); },
+        INTERPRETER_NAME, [](std::span<const uint8_t> file) { return is_interpreter_image(file); },
         [] { return std::unique_ptr<platform::Program>(std::make_unique<Interpreter>()); },
+        RXE_BASE_SEGMENT,  // the device keeps the file where its code runs in place
     };
 }
 

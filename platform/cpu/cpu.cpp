@@ -57,6 +57,16 @@ bool Cpu::is_native(FarPtr address) const {
     return find(address) != nullptr;
 }
 
+bool Cpu::execute_int(FarPtr site, Registers& regs) {
+    constexpr uint8_t INT_OPCODE = 0xCD;
+    if (memory_.read8(site.linear()) != INT_OPCODE) return false;
+    const uint8_t n = memory_.read8(site.linear() + 1);
+    regs.cs = site.seg;
+    regs.ip = uint16_t(site.off + 2);
+    interrupt(n, regs);
+    return true;
+}
+
 void Cpu::call_handler(FarPtr handler, Registers& regs) {
     const Slot* slot = find(handler);
     if (!slot) {

@@ -61,6 +61,11 @@ class Cpu {
     void interrupt(uint8_t n, Registers& regs) { call_handler(vector(n), regs); }
     // PUSHF; CALL FAR handler: how a chained handler calls the one it replaced.
     void call_handler(FarPtr handler, Registers& regs);
+    // Executes the INT n instruction (CD n) that lies at `site` in device memory: the
+    // handler sees CS:IP just after it. Code images that obtain values through software
+    // interrupts run their sites this way. False, and nothing done, when the bytes there
+    // are not an INT instruction.
+    bool execute_int(FarPtr site, Registers& regs);
 
     // Calls that reached an address with no handler behind it (a fault of the caller).
     uint64_t stray_calls() const { return stray_calls_; }

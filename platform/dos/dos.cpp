@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/dos/exe_loader.h"
 #include "platform/machine/machine.h"
 #include "platform/memory/device_map.h"
 
@@ -84,7 +85,8 @@ void Dos::service(Registers& r) {
             const std::string path = read_asciiz(linear(r.ds, r.dx));
             const int error = exec(path, {path});
             r.set_carry(true);
-            r.ax = uint16_t(error == ENOENT ? 2 : 11);  // file not found / invalid format
+            // file not found / not enough memory / invalid format
+            r.ax = uint16_t(error == ENOENT ? 2 : error == ENOMEM ? 8 : 11);
             break;
         }
         case 0x4C:  // end the program with the status in AL
@@ -137,11 +139,13 @@ int Dos::exec(const std::string& dos_path, const std::vector<std::string>& argv)
     if (!path || !std::filesystem::is_regular_file(*path, ec)) return ENOENT;
     std::ifstream in(*path, std::ios::binary);
     if (!in) return ENOENT;
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     const ExecutableFormat* format = machine_.recognise(file);
     if (!format) return ENOEXEC;
-    throw ExecRequest{format->name, dos_path, argv};
+    // DOS refuses a file it cannot load before the running program gives up its memory.
+    if (const int error = exe_load_error(file, format->in_place_segment)) return error;
+    throw ExecRequest{format->name, dos_path, argv, std::move(file)};
 }
 
 }  // namespace platform

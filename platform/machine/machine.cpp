@@ -113,6 +113,7 @@ int Machine::run(std::unique_ptr<Program> program, std::vector<std::string> argv
 }
 
 int Machine::run_process(std::unique_ptr<Program> program, std::vector<std::string> argv) {
+    process_start_.reset();
     for (;;) {
         current_ = program.get();
         try {
@@ -129,6 +130,7 @@ int Machine::run_process(std::unique_ptr<Program> program, std::vector<std::stri
             program.reset();
             current_ = nullptr;
             if (!f) return 1;
+            process_start_ = exe_load(memory_, exec.file, f->in_place_segment);
             program = f->make();
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/cpu/cpu.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exe_loader.h"
 #include "platform/keypad/keypad.h"
 #include "platform/lcd/lcd.h"
 #include "platform/machine/program.h"
@@ -112,6 +113,9 @@ class Machine {
     // then written back to its image if it changed.
     int run(std::unique_ptr<Program> program, std::vector<std::string> argv);
     Program* current_program() const { return current_; }
+    // What DOS handed the running program when exec loaded it from a file with a load
+    // module; none for a program the machine was asked to run directly.
+    const std::optional<ProcessStart>& process_start() const { return process_start_; }
 
   private:
     int run_process(std::unique_ptr<Program> program, std::vector<std::string> argv);
@@ -133,6 +137,7 @@ class Machine {
     FrontEnd* front_end_ = nullptr;
     std::vector<ExecutableFormat> formats_;
     Program* current_ = nullptr;
+    std::optional<ProcessStart> process_start_;
     uint64_t timer_interrupts_ = 0;
     uint64_t frame_interrupts_ = 0;
 };

@@ -35,6 +35,7 @@ struct ExecRequest {
     std::string format;  // the executable format that recognised the file
     std::string path;
     std::vector<std::string> argv;
+    std::vector<uint8_t> file;  // the file's bytes, for the loader
 };
 
 // The run went past its deadline in virtual time.
@@ -45,6 +46,9 @@ struct ExecutableFormat {
     std::string name;
     std::function<bool(std::span<const uint8_t> file)> recognise;
     std::function<std::unique_ptr<Program>()> make;
+    // Non-zero: a file that runs in place. The machine keeps the whole file at this
+    // segment (offset 0) of its memory, above the file store, before the program starts.
+    uint16_t in_place_segment = 0;
 };
 
 }  // namespace platform

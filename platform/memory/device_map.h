@@ -43,5 +43,12 @@ constexpr uint16_t STORE_TABLE_WORD_SEG = 0x004E;
 
 // Where the device keeps the interpreter's file so that it runs in place.
 constexpr uint16_t INTERPRETER_FILE_SEG = 0x4060;
+// Files kept for running in place lie below the top of conventional memory.
+constexpr uint32_t CONVENTIONAL_MEMORY_END = 0xA0000;
+
+// Memory DOS gives the program it starts: the program segment prefix at
+// DOS_PROGRAM_SEG, the load module right after it, and everything up to screen memory.
+constexpr uint16_t DOS_PROGRAM_SEG = 0x0800;
+constexpr uint16_t DOS_MEMORY_END_SEG = 0x1A20;
 
 }  // namespace platform

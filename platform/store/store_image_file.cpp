@@ -31,12 +31,10 @@ uint32_t get32(const uint8_t* p) {
 uint16_t get16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+// Writes v little-endian at p and returns the position after it.
+uint8_t* put(uint8_t* p, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = uint8_t(v >> (8 * i));
+    return p;
 }
 
 uint32_t crc_of(std::span<const uint8_t> bytes) {
@@ -56,16 +54,15 @@ std::string system_error(int error) {
 }  // namespace
 
 std::vector<uint8_t> encode_store_image(const StoreImage& image) {
-    std::vector<uint8_t> out;
-    out.reserve(IMAGE_FIXED_BYTES + image.used.size());
-    out.insert(out.end(), IMAGE_MAGIC.begin(), IMAGE_MAGIC.end());
-    put16(out, IMAGE_VERSION);
-    put16(out, uint16_t(STORE_TABLE_BYTES));
-    put32(out, image.base);
-    put32(out, uint32_t(image.used.size()));
-    out.insert(out.end(), image.table.begin(), image.table.end());
-    out.insert(out.end(), image.used.begin(), image.used.end());
-    put32(out, crc_of(out));
+    std::vector<uint8_t> out(IMAGE_FIXED_BYTES + image.used.size());
+    uint8_t* p = std::copy(IMAGE_MAGIC.begin(), IMAGE_MAGIC.end(), out.data());
+    p = put(p, IMAGE_VERSION, 2);
+    p = put(p, STORE_TABLE_BYTES, 2);
+    p = put(p, image.base, 4);
+    p = put(p, uint32_t(image.used.size()), 4);
+    p = std::copy(image.table.begin(), image.table.end(), p);
+    p = std::copy(image.used.begin(), image.used.end(), p);
+    put(p, crc_of(std::span(out).first(out.size() - IMAGE_CRC_BYTES)), 4);
     return out;
 }
 
@@ -121,7 +118,10 @@ void write_store_image(const std::filesystem::path& path, const StoreImage& imag
 
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden_name = ".";
+    hidden_name += path.filename().string();
+    hidden_name += ".XXXXXX";
+    std::string temporary = (folder / hidden_name).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) refuse(name, "cannot create a temporary file beside it: " + system_error(errno));
     size_t written = 0;

@@ -8,6 +8,8 @@
 namespace app {
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
@@ -17,9 +19,9 @@ TEST(Netpbm, PlainAndRawPictures) {
         {"P1\n3 1\n1 0 1\n", {0, 255, 0}},
         {"P1 # comment\n2 2 0110", {255, 0, 0, 255}},
         {"P2\n2 1\n10\n0 10\n", {0, 255}},
-        {std::string("P4\n9 1\n\x80\x80", 11), {0, 255, 255, 255, 255, 255, 255, 255, 0}},
-        {std::string("P5\n2 1\n255\n\x00\x80", 13), {0, 128}},
-        {std::string("P5 2 1 65535 \xff\xff\x00\x00", 19), {255, 0}},
+        {"P4\n9 1\n\x80\x80"s, {0, 255, 255, 255, 255, 255, 255, 255, 0}},
+        {"P5\n2 1\n255\n\x00\x80"s, {0, 128}},
+        {"P5 2 1 65535 \xff\xff\x00\x00"s, {255, 0}},
     };
     for (const auto& [file, pixels] : cases) {
         const auto picture = decode_netpbm(bytes(file));

@@ -115,14 +115,30 @@ TEST(TerminalDisplay, InterruptEndsTheRunAndRestoresTheTerminal) {
     EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
 }
 
+TEST(TerminalDisplay, FitsAnEightyByTwentyFourTerminalInSextants) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-80x24");
+    std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
+    Tmux tmux("eighty", 80, 24, session_command(dir, "boot --store demo.store --display terminal"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string menu = tmux.screen();
+    EXPECT_NE(menu.find("\U0001FB02"), std::string::npos) << menu;  // sextant characters
+    EXPECT_EQ(menu.find("\u2580"), std::string::npos);              // no half blocks
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+}
+
 TEST(TerminalDisplay, SaysWhatSizeItNeeds) {
     if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = scratch_folder("terminal-small");
-    Tmux tmux("small", 80, 24, session_command(dir, "boot --display terminal 2> err"));
+    Tmux tmux("small", 60, 20, session_command(dir, "boot --display terminal 2> err"));
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=1\n");
     EXPECT_NE(read_text(dir + "/err")
-                  .find("needs a terminal of at least 128 x 33 characters; this one has 80 x 24"),
+                  .find("needs a terminal of at least 64 x 23 characters (128 x 33 for "
+                        "half blocks); this one has 60 x 20"),
               std::string::npos)
         << read_text(dir + "/err");
 }

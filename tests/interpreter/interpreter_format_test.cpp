@@ -55,7 +55,7 @@ TEST_F(InterpreterExec, ExecReplacesTheStarterWithTheInterpreter) {
     launch("lib.error('started', 0)");
     const int status = machine.run(std::make_unique<Starter>(), {"STARTER"});
     EXPECT_EQ(console, "started");
-    expect_device_as_found(status);
+    expect_device_as_found(status, {0x90, 0x91});
 }
 
 }  // namespace

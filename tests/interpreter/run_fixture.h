@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -54,13 +55,16 @@ class InterpreterRun : public ::testing::Test {
 
     int run() { return machine.run(std::make_unique<Interpreter>(), {"X:\\VALDRUNE.EXE"}); }
 
-    // What host_exit promises, whatever path the run took.
-    void expect_device_as_found(int status) {
+    // What host_exit promises, whatever path the run took. A run started from the
+    // interpreter's file leaves the two vectors its loader stub hooked.
+    void expect_device_as_found(int status, std::vector<int> left_hooked = {}) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(machine.lcd().layout(), platform::LcdLayout::Mono);
-        for (int n = 0; n < 256; ++n)
+        for (int n = 0; n < 256; ++n) {
+            if (std::find(left_hooked.begin(), left_hooked.end(), n) != left_hooked.end()) continue;
             EXPECT_EQ(memory().read32(4u * uint32_t(n)), vectors_before[size_t(n)])
                 << "vector " << n;
+        }
         EXPECT_EQ(memory().read8(CONTRAST_BYTE), contrast_byte_before);
         EXPECT_EQ(machine.lcd().contrast_level(), lcd_contrast_before);
         EXPECT_TRUE(machine.bios().keyboard_buffer_empty());
