@@ -90,6 +90,10 @@ uint16_t ldev_device_address(lua_State* L, int index);
 // misc "space" is 65536 - 16 * ((break >> 4) + 1) - 4096, modulo 65536.
 uint16_t ldev_heap_break(lua_State* L);
 
+// What the blocks in the heap asked for, in bytes: equal to the bytes in use
+// that the collector counts (lua_gc) when every allocation was placed.
+size_t ldev_heap_bytes(lua_State* L);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:
