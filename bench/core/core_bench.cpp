@@ -1,7 +1,8 @@
-// The core against stock lua5.1 on the benchmark programs, in one run: per
-// program the best CPU time of each, their ratio (ours / stock), the ratio
-// of ours without safe points, and the geometric mean of the ratios. The
-// outputs must agree: the programs are exact with 32-bit floats.
+// The device core against stock lua5.1 on the benchmark programs, in one
+// run. Per program: the best CPU time of stock and of our core, their ratio
+// (ours / stock) and its geometric mean; and for each variant of our core
+// given (the same core with a part left out), our time over the variant's,
+// which is what that part costs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,22 +20,23 @@ struct Run {
   std::string output;
 };
 
-// Runs `command' with stdout to one file and stderr to another.
+std::string slurp(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// Runs `command': the program's output on stdout, its best time on stderr.
 Run run(const std::string& command) {
   std::string out = std::filesystem::temp_directory_path() / "nimbaro_bench_out.txt";
   std::string err = std::filesystem::temp_directory_path() / "nimbaro_bench_err.txt";
   Run r;
   r.ok = std::system((command + " >" + out + " 2>" + err).c_str()) == 0;
-  auto slurp = [](const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-      std::fclose(f);
-    }
-    return text;
-  };
   r.output = slurp(out);
   std::string timing = slurp(err);
   r.ok = r.ok && std::sscanf(timing.c_str(), "%lf", &r.seconds) == 1;
@@ -42,14 +44,40 @@ Run run(const std::string& command) {
   return r;
 }
 
+struct Variant {
+  std::string name;
+  std::string command;  // run with " PROGRAM REPEATS"
+  std::vector<std::string> programs;  // empty: all
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s PROGRAMS_DIR RUNNER RUNNER_NO_SAFEPOINTS STOCK_TIMER REPEATS\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: %s PROGRAMS_DIR STOCK_TIMER REPEATS RUNNER [NAME=RUNNER[:PROGRAM,...] ...]\n",
+                 argv[0]);
     return 2;
   }
-  std::string dir = argv[1], runner = argv[2], runner_nosp = argv[3], timer = argv[4], repeats = argv[5];
+  std::string dir = argv[1], timer = argv[2], repeats = argv[3];
+  std::vector<Variant> variants = {{"stock", "lua5.1 " + std::string(timer), {}}, {"ours", argv[4], {}}};
+  for (int i = 5; i < argc; i++) {
+    std::string spec = argv[i];
+    Variant v;
+    v.name = spec.substr(0, spec.find('='));
+    std::string rest = spec.substr(spec.find('=') + 1);
+    v.command = rest.substr(0, rest.find(':'));
+    if (rest.find(':') != std::string::npos) {
+      std::string list = rest.substr(rest.find(':') + 1);
+      for (size_t at = 0; at <= list.size();) {
+        size_t comma = std::min(list.find(',', at), list.size());
+        v.programs.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    }
+    variants.push_back(v);
+  }
+
   std::vector<std::filesystem::path> programs;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".lua") programs.push_back(e.path());
@@ -58,37 +86,44 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no programs in %s\n", dir.c_str());
     return 1;
   }
-  std::printf("%-14s %10s %10s %10s %8s %12s\n", "program", "stock s", "ours s", "no-sp s", "ratio",
-              "no-sp ratio");
-  double log_sum = 0, log_sum_nosp = 0;
+
+  std::vector<double> log_sums(variants.size(), 0.0);
+  std::vector<int> counts(variants.size(), 0);
   bool all_agree = true;
   for (const auto& p : programs) {
-    // Rounds interleave the three so that a busy machine slows them alike;
-    // the best time of each counts.
-    Run stock, ours, nosp;
+    std::string name = p.filename().string();
+    std::vector<Run> best(variants.size());
+    // Rounds interleave the variants so that a busy machine slows them alike.
     for (int round = 0; round < ROUNDS; round++) {
-      Run s = run("lua5.1 " + timer + " " + p.string() + " " + repeats);
-      Run o = run(runner + " " + p.string() + " " + repeats);
-      Run n = run(runner_nosp + " " + p.string() + " " + repeats);
-      if (!s.ok || !o.ok || !n.ok) {
-        std::fprintf(stderr, "%s failed:\n%s%s%s", p.filename().c_str(), s.output.c_str(),
-                     o.output.c_str(), n.output.c_str());
-        return 1;
+      for (size_t v = 0; v < variants.size(); v++) {
+        const auto& only = variants[v].programs;
+        if (!only.empty() && std::find(only.begin(), only.end(), p.stem().string()) == only.end()) continue;
+        Run r = run(variants[v].command + " " + p.string() + " " + repeats);
+        if (!r.ok) {
+          std::fprintf(stderr, "%s on %s failed:\n%s", name.c_str(), variants[v].name.c_str(), r.output.c_str());
+          return 1;
+        }
+        if (round == 0 || r.seconds < best[v].seconds) best[v] = r;
       }
-      if (round == 0 || s.seconds < stock.seconds) stock = s;
-      if (round == 0 || o.seconds < ours.seconds) ours = o;
-      if (round == 0 || n.seconds < nosp.seconds) nosp = n;
     }
-    bool agree = stock.output == ours.output;
+    bool agree = best[0].output == best[1].output;
     all_agree = all_agree && agree;
-    double ratio = ours.seconds / stock.seconds, ratio_nosp = nosp.seconds / stock.seconds;
-    log_sum += std::log(ratio);
-    log_sum_nosp += std::log(ratio_nosp);
-    std::printf("%-14s %10.4f %10.4f %10.4f %8.3f %12.3f%s\n", p.filename().c_str(), stock.seconds,
-                ours.seconds, nosp.seconds, ratio, ratio_nosp, agree ? "" : "  OUTPUT DIFFERS");
+    double ratio = best[1].seconds / best[0].seconds;
+    log_sums[1] += std::log(ratio);
+    counts[1]++;
+    std::printf("%-14s stock %.4f s  ours %.4f s  ours/stock %.3f", name.c_str(), best[0].seconds,
+                best[1].seconds, ratio);
+    for (size_t v = 2; v < variants.size(); v++) {
+      if (!best[v].ok) continue;
+      double r = best[1].seconds / best[v].seconds;
+      log_sums[v] += std::log(r);
+      counts[v]++;
+      std::printf("  ours/%s %.3f", variants[v].name.c_str(), r);
+    }
+    std::printf("%s\n", agree ? "" : "  OUTPUT DIFFERS FROM STOCK");
   }
-  double n = static_cast<double>(programs.size());
-  std::printf("geometric mean of ratios: %.3f (without safe points %.3f)\n", std::exp(log_sum / n),
-              std::exp(log_sum_nosp / n));
+  std::printf("geometric mean ours/stock: %.3f\n", std::exp(log_sums[1] / counts[1]));
+  for (size_t v = 2; v < variants.size(); v++)
+    if (counts[v]) std::printf("geometric mean ours/%s: %.3f\n", variants[v].name.c_str(), std::exp(log_sums[v] / counts[v]));
   return all_agree ? 0 : 1;
 }

@@ -41,21 +41,35 @@ class DeviceHeap {
   // Everything is kept in 2-byte units; a block of n units is its header
   // and n - 1 units of data.
   static constexpr unsigned UNITS = 0x8000;
+  // First fit is found through two levels of summaries: buckets of 8 units
+  // (16 bytes) and groups of 64 buckets.
+  static constexpr unsigned BUCKET_UNITS = 8;
+  static constexpr unsigned BUCKETS = UNITS / BUCKET_UNITS;
+  static constexpr unsigned GROUP_BUCKETS = 64;
+  static constexpr unsigned GROUPS = BUCKETS / GROUP_BUCKETS;
   static unsigned units_for(unsigned bytes) { return 1 + (bytes + 1) / 2; }
 
   int find_first_fit(unsigned units) const;
   void set_free(unsigned start, unsigned units);
   void unset_free(unsigned start);
   void free_extent(unsigned start, unsigned units);  // merges; returns room at the top
-  void tree_set(unsigned start, unsigned units);
+  // Free blocks that change mark their bucket; the summaries are redone once
+  // per operation.
+  void touch(unsigned start);
+  void summarize_touched();
+  void summarize(unsigned bucket);
 
   unsigned start_;
   unsigned limit_;
   unsigned break_;
-  std::vector<uint16_t> size_;           // units of the block starting at a unit
-  std::vector<uint8_t> free_;            // the block starting there is free
+  static constexpr uint16_t FREE = 0x8000;
+  unsigned units_at(unsigned start) const { return block_[start] & 0x7FFFu; }
+  std::vector<uint16_t> block_;          // at a block's first unit: its units, and FREE
   std::vector<uint16_t> free_end_;       // at the last unit of a free block: its start
-  std::vector<uint16_t> tree_;           // largest free block starting in each subtree
+  std::vector<uint16_t> bucket_max_;     // largest free block starting in each bucket
+  std::vector<uint16_t> group_max_;      // ... in each group
+  unsigned touched_[4];
+  unsigned ntouched_ = 0;
 };
 
 #endif
