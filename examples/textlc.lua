@@ -9,8 +9,10 @@ local function wait_release(k)
   while __dev.key(k) do g.wait(1) end
 end
 
--- The first of the keys that goes down.
+-- The first of the keys that goes down (after any of them still held from before, such
+-- as the confirm key that ended a number entry, is let go).
 local function choose(keys)
+  for i = 1, table.getn(keys) do wait_release(keys[i]) end
   while true do
     for i = 1, table.getn(keys) do
       if __dev.key(keys[i]) then

@@ -35,7 +35,7 @@ void InteractiveDisplay::service(platform::Machine& machine, bool force_draw) {
     if (now - last_input_ >= INPUT_PERIOD) {
         last_input_ = now;
         poll_input(machine);
-        release_due_keys(machine);
+        advance_keys(machine);
     }
     if (force_draw || now - last_draw_ >= DRAW_PERIOD) {
         last_draw_ = now;
@@ -54,21 +54,15 @@ DisplayStatus InteractiveDisplay::status(const platform::Machine& machine) const
 }
 
 namespace {
-uint64_t interrupts_so_far(const platform::Machine& machine) {
-    return machine.timer_interrupts() + machine.frame_interrupts();
+KeyMoment moment(const platform::Machine& machine) {
+    return KeyMoment{RealClock::now(), machine.timer_interrupts() + machine.frame_interrupts()};
 }
 }  // namespace
 
-void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::string& name,
-                                       bool release_soon) {
-    const auto binding = keys_.lookup(name);
-    if (!binding) return;
-    switch (binding->action) {
+bool InteractiveDisplay::front_end_action(platform::Machine& machine, const KeyBinding& binding) {
+    switch (binding.action) {
         case KeyAction::Device:
-            machine.keypad().set_key(binding->key.column, binding->key.row, true);
-            held_[name] =
-                HeldKey{binding->key, RealClock::now(), interrupts_so_far(machine), release_soon};
-            break;
+            return false;
         case KeyAction::Screenshot:
             save_screenshot(machine);
             break;
@@ -83,6 +77,14 @@ void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::st
             draw(machine, status(machine));
             break;
     }
+    return true;
+}
+
+void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::string& name) {
+    const auto binding = keys_.lookup(name);
+    if (!binding || front_end_action(machine, *binding)) return;
+    machine.keypad().set_key(binding->key.column, binding->key.row, true);
+    held_[name] = HeldKey{binding->key, moment(machine), false};
 }
 
 void InteractiveDisplay::host_key_up(platform::Machine&, const std::string& name) {
@@ -90,23 +92,33 @@ void InteractiveDisplay::host_key_up(platform::Machine&, const std::string& name
     if (it != held_.end()) it->second.release_asked = true;
 }
 
-void InteractiveDisplay::release_all_keys(platform::Machine&) {
-    for (auto& [name, held] : held_) held.release_asked = true;
+void InteractiveDisplay::host_key_typed(platform::Machine& machine, const std::string& name) {
+    const auto binding = keys_.lookup(name);
+    if (!binding || front_end_action(machine, *binding)) return;
+    typed_.type(binding->key, moment(machine));
 }
 
-void InteractiveDisplay::release_due_keys(platform::Machine& machine) {
-    const RealClock::time_point now = RealClock::now();
-    const uint64_t interrupts = interrupts_so_far(machine);
+void InteractiveDisplay::release_all_keys(platform::Machine& machine) {
+    for (auto& [name, held] : held_) held.release_asked = true;
+    if (const auto key = typed_.clear()) machine.keypad().set_key(key->column, key->row, false);
+}
+
+void InteractiveDisplay::advance_keys(platform::Machine& machine) {
+    const KeyMoment now = moment(machine);
     for (auto it = held_.begin(); it != held_.end();) {
         const HeldKey& h = it->second;
-        if (h.release_asked && now - h.pressed >= KEY_HOLD &&
-            interrupts - h.interrupts_at_press >= KEY_HOLD_INTERRUPTS) {
+        if (h.release_asked && now.time - h.pressed.time >= KeystrokeQueue::HOLD &&
+            now.interrupts - h.pressed.interrupts >= KeystrokeQueue::HOLD_INTERRUPTS) {
             machine.keypad().set_key(h.key.column, h.key.row, false);
             it = held_.erase(it);
         } else {
             ++it;
         }
     }
+    const KeystrokeQueue::Change change = typed_.advance(now);
+    if (change.release)
+        machine.keypad().set_key(change.release->column, change.release->row, false);
+    if (change.press) machine.keypad().set_key(change.press->column, change.press->row, true);
 }
 
 void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {

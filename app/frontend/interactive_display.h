@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/frontend/keystroke_queue.h"
 #include "app/frontend/real_time_pacer.h"
 #include "app/frontend/screen_capture.h"
 #include "app/keys/key_map.h"
@@ -36,11 +37,6 @@ struct DisplayStatus {
 
 class InteractiveDisplay : public platform::FrontEnd {
   public:
-    // A device key stays down at least this long, and for at least this many interrupts
-    // of the machine, however short the host's press: programs poll the matrix between
-    // halts, and in mono mode a halt lasts a timer tick (55 ms).
-    static constexpr std::chrono::milliseconds KEY_HOLD{80};
-    static constexpr uint64_t KEY_HOLD_INTERRUPTS = 4;
     static constexpr std::chrono::microseconds DRAW_PERIOD{16'667};
     static constexpr std::chrono::milliseconds INPUT_PERIOD{4};
     static constexpr std::chrono::milliseconds PAUSE_SLICE{10};
@@ -51,12 +47,12 @@ class InteractiveDisplay : public platform::FrontEnd {
     void on_time(platform::Machine& machine) final;
 
   protected:
-    // A host key went down or up, by its canonical name (key_map.h). A key pressed with
-    // release_soon comes up by itself after the shortest hold (terminals report no
-    // releases; a repeat of the key extends the hold).
-    void host_key_down(platform::Machine& machine, const std::string& name,
-                       bool release_soon = false);
+    // A host key went down or up, by its canonical name (key_map.h). A device key stays
+    // down for at least the shortest hold of KeystrokeQueue, however short the press.
+    void host_key_down(platform::Machine& machine, const std::string& name);
     void host_key_up(platform::Machine& machine, const std::string& name);
+    // A keystroke of a terminal: a press without a release (keystroke_queue.h).
+    void host_key_typed(platform::Machine& machine, const std::string& name);
     void release_all_keys(platform::Machine& machine);
     // Where F12 screenshots go: a new file in the working folder.
     void save_screenshot(const platform::Machine& machine);
@@ -69,16 +65,18 @@ class InteractiveDisplay : public platform::FrontEnd {
   private:
     struct HeldKey {
         MatrixKey key;
-        RealClock::time_point pressed;
-        uint64_t interrupts_at_press;
+        KeyMoment pressed;
         bool release_asked;
     };
-    void release_due_keys(platform::Machine& machine);
+    // Acts on a key binding other than a device key; false for a device key.
+    bool front_end_action(platform::Machine& machine, const KeyBinding& binding);
+    void advance_keys(platform::Machine& machine);
     void service(platform::Machine& machine, bool force_draw);
     DisplayStatus status(const platform::Machine& machine) const;
 
     KeyMap keys_;
     std::map<std::string, HeldKey> held_;  // device keys down, by host key
+    KeystrokeQueue typed_;
     const SessionLabel& label_;
     RealTimePacer pacer_;
     RealClock::time_point last_draw_{};

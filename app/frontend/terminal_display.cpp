@@ -55,7 +55,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
 
 void TerminalDisplay::poll_input(platform::Machine& machine) {
     for (const std::string& key : parse_terminal_keys(terminal_.read_available()))
-        host_key_down(machine, key, true);
+        host_key_typed(machine, key);
 }
 
 std::string TerminalDisplay::colour(bool foreground, uint8_t luminance) const {

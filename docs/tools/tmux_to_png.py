@@ -46,6 +46,12 @@ for line in rows:
                         bg = rgb
                     j += 4
                 elif c in (38, 48) and codes[j + 1] == 5:
+                    n = codes[j + 2]
+                    v = 8 + 10 * (n - 232) if n >= 232 else (0 if n == 16 else 255)
+                    if c == 38:
+                        fg = (v, v, v)
+                    else:
+                        bg = (v, v, v)
                     j += 2
                 j += 1
             i = m.end()

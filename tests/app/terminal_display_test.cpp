@@ -81,6 +81,13 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     tmux.keys("3");  // TEXTLC, the third line of the menu
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Its square root: the digits typed all at once still arrive one by one.
+    tmux.keys("3");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    tmux.keys("1 6 9 Enter");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    tmux.keys("Enter");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     tmux.keys("Escape");  // leaves the text demo: "bye", and the menu comes back
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -94,6 +101,8 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
     const std::string after = tmux.screen();
     EXPECT_NE(after.find("execution:== TEXT DEMO =="), std::string::npos) << after;
+    EXPECT_NE(after.find("sqrt 169"), std::string::npos) << after;
+    EXPECT_NE(after.find("= 13"), std::string::npos) << after;
     EXPECT_NE(after.find("bye"), std::string::npos) << after;
     EXPECT_EQ(after.find("\u2580"), std::string::npos);  // the alternate screen is gone
 }
