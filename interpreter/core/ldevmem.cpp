@@ -18,6 +18,16 @@
 
 namespace {
 
+// Host blocks of ldev_alloc carry a header with the block's device address.
+struct HostHeader {
+  uint16_t address;
+  uint16_t device_size;  // what the block asked of the device heap
+  uint16_t unused[2];    // keeps the user part 8-aligned
+};
+static_assert(sizeof(HostHeader) == 8);
+
+HostHeader* header_of(void* block) { return static_cast<HostHeader*>(block) - 1; }
+
 size_t bytes_in_use(const global_State* g) { return g->totalbytes; }
 
 // Runs a collection from inside the allocator.
@@ -97,16 +107,6 @@ int step(lua_State* L, int kib) {
 }
 
 }  // namespace
-
-// Host blocks of ldev_alloc carry a header with the block's device address.
-struct HostHeader {
-  uint16_t address;
-  uint16_t device_size;  // what the block asked of the device heap
-  uint16_t unused[2];    // keeps the user part 8-aligned
-};
-static_assert(sizeof(HostHeader) == 8);
-
-HostHeader* header_of(void* block) { return static_cast<HostHeader*>(block) - 1; }
 
 void* ldev_alloc(void*, void* block, size_t, size_t new_size) {
   HostHeader* old = block ? header_of(block) : nullptr;

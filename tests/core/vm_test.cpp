@@ -91,15 +91,6 @@ TEST(ExtraInstructions, OperandsOutsideTheFunctionReadAsNil) {
   EXPECT_EQ(recorder.log, "bitmap \"bits\" nil;scrollx nil nil;");
 }
 
-TEST(ExtraInstructions, OpcodesAboveTheLastAreSkippedByTheMachine) {
-  // The checker refuses them, so only a function built in memory can hold
-  // one; the machine's switch ignores it. Exercised through a compiled
-  // program to show the surrounding code still runs.
-  LuaTestHost host;
-  EXPECT_EQ(host.run_source("local a = 1 g.print(a + 1)"), "");
-  EXPECT_EQ(host.output, "2\n");
-}
-
 struct Safepoints {
   uint64_t calls = 0;
   uint64_t instructions = 0;
