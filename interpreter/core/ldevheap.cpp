@@ -72,47 +72,56 @@ unsigned first_at_least(const uint16_t* values, unsigned n, unsigned units) {
 
 // The summaries of the bucket holding `start' and of its group: the largest
 // free block starting in each.
+// A bucket's summary is exact; a group's may stay above the truth when a
+// block leaves it, and first fit sets it right when it looks there in vain.
 void DeviceHeap::summarize(unsigned bucket) {
-  uint16_t best = largest<true>(&block_[bucket * BUCKET_UNITS], BUCKET_UNITS);
-  uint16_t old = bucket_max_[bucket];
-  if (old == best) return;
-  bucket_max_[bucket] = best;
-  uint16_t& group = group_max_[bucket / GROUP_BUCKETS];
-  if (best >= group) {
-    group = best;
-  } else if (old == group) {  // the group's largest shrank: look again
-    group = largest<false>(&bucket_max_[bucket / GROUP_BUCKETS * GROUP_BUCKETS], GROUP_BUCKETS);
-  }
+  bucket_max_[bucket] = largest<true>(&block_[bucket * BUCKET_UNITS], BUCKET_UNITS);
 }
 
-int DeviceHeap::find_first_fit(unsigned units) const {
+int DeviceHeap::find_first_fit(unsigned units) {
   unsigned g = first_at_least<false>(group_max_.data(), GROUPS, units);
-  if (g == GROUPS) return -1;
-  unsigned b = g * GROUP_BUCKETS + first_at_least<false>(&bucket_max_[g * GROUP_BUCKETS], GROUP_BUCKETS, units);
-  return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
+  while (g < GROUPS) {
+    const uint16_t* buckets = &bucket_max_[g * GROUP_BUCKETS];
+    unsigned b = first_at_least<false>(buckets, GROUP_BUCKETS, units);
+    if (b < GROUP_BUCKETS) {
+      b += g * GROUP_BUCKETS;
+      return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
+    }
+    group_max_[g] = largest<false>(buckets, GROUP_BUCKETS);
+    for (g++; g < GROUPS && group_max_[g] < units; g++) {
+    }
+  }
+  return -1;
 }
 
-void DeviceHeap::touch(unsigned start) {
-  unsigned bucket = start / BUCKET_UNITS;
-  for (unsigned i = 0; i < ntouched_; i++)
-    if (touched_[i] == bucket) return;
-  touched_[ntouched_++] = bucket;
+void DeviceHeap::rescan(unsigned bucket) {
+  for (unsigned i = 0; i < nrescan_; i++)
+    if (rescan_[i] == bucket) return;
+  rescan_[nrescan_++] = bucket;
 }
 
 void DeviceHeap::summarize_touched() {
-  for (unsigned i = 0; i < ntouched_; i++) summarize(touched_[i]);
-  ntouched_ = 0;
+  for (unsigned i = 0; i < nrescan_; i++) summarize(rescan_[i]);
+  nrescan_ = 0;
 }
 
 void DeviceHeap::set_free(unsigned start, unsigned units) {
   block_[start] = static_cast<uint16_t>(units | FREE);
   free_end_[start + units - 1] = static_cast<uint16_t>(start);
-  touch(start);
+  // A new free block can only raise the summaries.
+  unsigned bucket = start / BUCKET_UNITS;
+  if (units > bucket_max_[bucket]) {
+    bucket_max_[bucket] = static_cast<uint16_t>(units);
+    uint16_t& group = group_max_[bucket / GROUP_BUCKETS];
+    if (units > group) group = static_cast<uint16_t>(units);
+  }
 }
 
 void DeviceHeap::unset_free(unsigned start) {
+  unsigned units = units_at(start);
   block_[start] &= static_cast<uint16_t>(~FREE);
-  touch(start);
+  // Only the removal of a bucket's largest can lower the summaries.
+  if (units == bucket_max_[start / BUCKET_UNITS]) rescan(start / BUCKET_UNITS);
 }
 
 void DeviceHeap::free_extent(unsigned start, unsigned units) {
@@ -171,33 +180,36 @@ uint16_t DeviceHeap::resize(uint16_t address, unsigned bytes) {
   unsigned have = units_at(start);
   unsigned units = units_for(bytes);
   if (units <= have) {
-    if (have - units >= 2) {
+    if (have - units >= 2) {  // the end goes back to the heap
       block_[start] = static_cast<uint16_t>(units);
       free_extent(start + units, have - units);
       summarize_touched();
     }
-    return address;
+  } else if (!grow_in_place(start, have, units)) {
+    uint16_t moved = allocate(bytes);
+    if (moved != 0) release(address);
+    return moved;
   }
+  return address;
+}
+
+bool DeviceHeap::grow_in_place(unsigned start, unsigned have, unsigned units) {
   unsigned end = start + have;
-  if (end == break_ && start + units <= limit_) {  // the top block grows into the break
+  if (end == break_) {  // the top block grows into the break
+    if (start + units > limit_) return false;
     break_ = start + units;
     block_[start] = static_cast<uint16_t>(units);
-    return address;
+    return true;
   }
-  if (end < break_ && (block_[end] & FREE) && have + units_at(end) >= units) {  // into the next free block
-    unsigned total = have + units_at(end);
-    unset_free(end);
-    if (total - units >= 2) {
-      set_free(start + units, total - units);
-    } else {
-      units = total;
-    }
-    block_[start] = static_cast<uint16_t>(units);
-    summarize_touched();
-    return address;
+  if (!(block_[end] & FREE) || have + units_at(end) < units) return false;
+  unsigned total = have + units_at(end);  // into the free block after it
+  unset_free(end);
+  if (total - units >= 2) {
+    set_free(start + units, total - units);
+  } else {
+    units = total;
   }
-  uint16_t moved = allocate(bytes);
-  if (moved == 0) return 0;
-  release(address);
-  return moved;
+  block_[start] = static_cast<uint16_t>(units);
+  summarize_touched();
+  return true;
 }

@@ -37,6 +37,7 @@ class DeviceHeap {
 
   uint16_t break_address() const { return static_cast<uint16_t>(break_ * 2); }
 
+
  private:
   // Everything is kept in 2-byte units; a block of n units is its header
   // and n - 1 units of data.
@@ -49,13 +50,14 @@ class DeviceHeap {
   static constexpr unsigned GROUPS = BUCKETS / GROUP_BUCKETS;
   static unsigned units_for(unsigned bytes) { return 1 + (bytes + 1) / 2; }
 
-  int find_first_fit(unsigned units) const;
+  int find_first_fit(unsigned units);
+  bool grow_in_place(unsigned start, unsigned have, unsigned units);
   void set_free(unsigned start, unsigned units);
   void unset_free(unsigned start);
   void free_extent(unsigned start, unsigned units);  // merges; returns room at the top
-  // Free blocks that change mark their bucket; the summaries are redone once
-  // per operation.
-  void touch(unsigned start);
+  // A new free block raises the summaries at once; removing the largest of a
+  // bucket marks it, and marked buckets are redone once per operation.
+  void rescan(unsigned bucket);
   void summarize_touched();
   void summarize(unsigned bucket);
 
@@ -68,8 +70,8 @@ class DeviceHeap {
   std::vector<uint16_t> free_end_;       // at the last unit of a free block: its start
   std::vector<uint16_t> bucket_max_;     // largest free block starting in each bucket
   std::vector<uint16_t> group_max_;      // ... in each group
-  unsigned touched_[4];
-  unsigned ntouched_ = 0;
+  unsigned rescan_[4];
+  unsigned nrescan_ = 0;
 };
 
 #endif

@@ -87,8 +87,13 @@ void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size);
 uint16_t ldev_device_address(lua_State* L, int index);
 
 // The heap's break: the offset in the data segment where the heap ends.
-// misc "space" is 65536 - 16 * ((break >> 4) + 1) - 4096, modulo 65536.
+// misc "space" is 65536 - 16 * (P + 1) - 4096 modulo 65536, P being the
+// break in paragraphs, rounded up.
 uint16_t ldev_heap_break(lua_State* L);
+
+// What the blocks in the heap asked for, in bytes: equal to the bytes in use
+// that the collector counts (lua_gc) when every allocation was placed.
+size_t ldev_heap_bytes(lua_State* L);
 
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the

@@ -101,7 +101,8 @@ int step(lua_State* L, int kib) {
 // Host blocks of ldev_alloc carry a header with the block's device address.
 struct HostHeader {
   uint16_t address;
-  uint16_t unused[3];  // keeps the user part 8-aligned
+  uint16_t device_size;  // what the block asked of the device heap
+  uint16_t unused[2];    // keeps the user part 8-aligned
 };
 static_assert(sizeof(HostHeader) == 8);
 
@@ -134,7 +135,10 @@ void* place(global_State* g, void* block, size_t new_size, size_t dev_old_size, 
   if (placed == 0) return nullptr;
   void* p = ldev_alloc(nullptr, block, 0, new_size);
   if (!p) throw std::bad_alloc();
-  header_of(p)->address = placed;
+  HostHeader* h = header_of(p);
+  g->dev.heap_bytes += dev_new_size - (block ? h->device_size : 0);
+  h->address = placed;
+  h->device_size = static_cast<uint16_t>(dev_new_size);
   return p;
 }
 #endif
@@ -151,7 +155,10 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
   return ldev_alloc_limited(L, block, old_size, new_size);
 #else
   if (new_size == 0) {
-    if (block && header_of(block)->address) g->dev.heap->release(header_of(block)->address);
+    if (block && header_of(block)->address) {
+      g->dev.heap->release(header_of(block)->address);
+      g->dev.heap_bytes -= header_of(block)->device_size;
+    }
     return ldev_alloc(nullptr, block, old_size, 0);
   }
   if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
@@ -169,11 +176,15 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
 void luai_devinit(global_State* g) {
   luai_devstateinit(&g->dev);
   g->dev.heap = nullptr;
+  g->dev.heap_bytes = 0;
 #if !defined(LUAI_NO_DEVICE_MEMORY)
   if (g->frealloc == ldev_alloc) {
     // The state's own block (allocated before there was a heap) comes first.
     g->dev.heap = new DeviceHeap();
-    header_of(g->mainthread)->address = g->dev.heap->allocate(luai_devsizeof(LG));
+    HostHeader* h = header_of(g->mainthread);
+    h->address = g->dev.heap->allocate(luai_devsizeof(LG));
+    h->device_size = luai_devsizeof(LG);
+    g->dev.heap_bytes = luai_devsizeof(LG);
   }
 #endif
 }
@@ -195,6 +206,8 @@ uint16_t ldev_device_address(lua_State* L, int index) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
   return static_cast<uint16_t>(header_of(const_cast<void*>(p))->address + extra);
 }
+
+size_t ldev_heap_bytes(lua_State* L) { return G(L)->dev.heap_bytes; }
 
 uint16_t ldev_heap_break(lua_State* L) {
   const DeviceHeap* heap = G(L)->dev.heap;

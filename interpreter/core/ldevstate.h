@@ -43,6 +43,7 @@ struct LdevGlobal {
   int nanchors;     // objects under construction, marked as roots
   GCObject* anchors[LDEV_MAX_ANCHORS];
   DeviceHeap* heap;  // the data segment's heap; null with a foreign allocator
+  size_t heap_bytes; // what its blocks asked for (their sizes, no headers)
 };
 
 struct global_State;

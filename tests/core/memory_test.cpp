@@ -27,6 +27,34 @@ TEST(DeviceMemory, ObjectsCostTheirDeviceSize) {
   lua_settop(L, 0);
 }
 
+// Every allocation of the core passes the heap with its device size: what
+// the heap's blocks asked for is what the collector counts, through a run
+// that makes and frees every kind of object.
+TEST(DeviceMemory, EveryAllocationIsCountedAndPlaced) {
+  LuaTestHost host;
+  lua_State* L = host.state();
+  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  ASSERT_EQ(host.run_source(R"(
+    local keep = {}
+    for i = 1, 300 do
+      local t = {i, x = "s" .. i, [i * 1.5] = true}
+      local up = i
+      keep[i % 50 + 1] = function() return up + #t end
+      t[#t + 1] = string.rep("ab", i % 7) .. i
+    end
+    local co = lib.pcall(error, {})
+    g.print(#keep)
+  )"), "");
+  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  lua_newuserdata(L, 100);
+  lua_newthread(L);
+  lua_pushcclosure(L, [](lua_State*) { return 0; }, 0);
+  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  lua_settop(L, 0);
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+}
+
 TEST(DeviceMemory, ObjectsHaveSixteenBitAddressesInTheHeap) {
   LuaTestHost host;
   lua_State* L = host.state();
