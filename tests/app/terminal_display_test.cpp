@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "nimbaro_process.h"
 
@@ -16,6 +17,43 @@ namespace {
 
 using testing_support::read_text;
 using testing_support::scratch_folder;
+
+// The background luminance of every cell of a `capture-pane -e` screen, row by row, read
+// from the 24-bit colour sequences nimbaro sends (tmux carries colours across lines).
+std::vector<std::vector<int>> cell_backgrounds(const std::string& screen) {
+    std::vector<std::vector<int>> rows(1);
+    int bg = -1;
+    for (size_t i = 0; i < screen.size();) {
+        if (screen[i] == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (screen[i] == '\x1b') {
+            const size_t end = screen.find('m', i);
+            if (end == std::string::npos) break;
+            const std::string codes = screen.substr(i, end - i);
+            if (codes == "\x1b[0" || codes == "\x1b[") bg = -1;
+            const size_t at = codes.find("48;2;");
+            if (at != std::string::npos) bg = std::stoi(codes.substr(at + 5));
+            i = end + 1;
+        } else {
+            // One cell per character: skip the continuation bytes of UTF-8.
+            if ((uint8_t(screen[i]) & 0xC0) != 0x80) rows.back().push_back(bg);
+            ++i;
+        }
+    }
+    return rows;
+}
+
+// The launcher's menu is up (not its splash): the shaft of its scroll arrow, two black
+// pixel columns at x = 122, 123 from row 24 to row 41, is on the screen.
+bool menu_shown(const std::string& screen, bool sextants) {
+    const auto rows = cell_backgrounds(screen);
+    const size_t column = sextants ? 61 : 122;
+    const size_t first = sextants ? 9 : 13, last = sextants ? 14 : 21;  // pane rows
+    for (size_t r = first; r <= last; ++r)
+        if (r >= rows.size() || rows[r].size() <= column || rows[r][column] != 16) return false;
+    return true;
+}
 
 class Tmux {
   public:
@@ -34,9 +72,17 @@ class Tmux {
     }
     // Waits until the screen shows the text, for at most the given time.
     bool wait_for(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        return wait_until([&] { return screen().find(text) != std::string::npos; }, limit);
+    }
+    bool wait_for_menu(bool sextants = false) {
+        return wait_until([&] { return menu_shown(screen(true), sextants); },
+                          std::chrono::seconds(30));
+    }
+    template <class Condition>
+    bool wait_until(Condition done, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
-            if (screen().find(text) != std::string::npos) return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -68,7 +114,7 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     Tmux tmux("boot", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
 
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // past the splash, in the menu
+    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();  // past the splash
     const std::string menu = tmux.screen(true);
     // 32 rows of 128 half blocks, in 24-bit greys: paper and ink.
     size_t blocks = 0;
@@ -90,7 +136,7 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     tmux.keys("Escape");  // leaves the text demo: "bye", and the menu comes back
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
 
@@ -130,7 +176,7 @@ TEST(TerminalDisplay, FitsAnEightyByTwentyFourTerminalInSextants) {
     std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
     Tmux tmux("eighty", 80, 24, session_command(dir, "boot --store demo.store --display terminal"));
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(tmux.wait_for_menu(true)) << tmux.screen();
     const std::string menu = tmux.screen();
     EXPECT_NE(menu.find("\U0001FB02"), std::string::npos) << menu;  // sextant characters
     EXPECT_EQ(menu.find("\u2580"), std::string::npos);              // no half blocks
