@@ -79,6 +79,17 @@ void DeviceHeap::summarize(unsigned bucket) {
 }
 
 int DeviceHeap::find_first_fit(unsigned units) {
+  // The lowest free block, when it fits, is the first fit.
+  if (!lowest_known_) {
+    int lowest = find_summarized(1);
+    lowest_free_ = lowest < 0 ? UNITS : static_cast<unsigned>(lowest);
+    lowest_known_ = true;
+  }
+  if (lowest_free_ < UNITS && units_at(lowest_free_) >= units) return static_cast<int>(lowest_free_);
+  return find_summarized(units);
+}
+
+int DeviceHeap::find_summarized(unsigned units) {
   unsigned g = first_at_least<false>(group_max_.data(), GROUPS, units);
   while (g < GROUPS) {
     const uint16_t* buckets = &bucket_max_[g * GROUP_BUCKETS];
@@ -108,6 +119,7 @@ void DeviceHeap::summarize_touched() {
 void DeviceHeap::set_free(unsigned start, unsigned units) {
   block_[start] = static_cast<uint16_t>(units | FREE);
   free_end_[start + units - 1] = static_cast<uint16_t>(start);
+  if (lowest_known_ && start < lowest_free_) lowest_free_ = start;
   // A new free block can only raise the summaries.
   unsigned bucket = start / BUCKET_UNITS;
   if (units > bucket_max_[bucket]) {
@@ -122,6 +134,7 @@ void DeviceHeap::unset_free(unsigned start) {
   block_[start] &= static_cast<uint16_t>(~FREE);
   // Only the removal of a bucket's largest can lower the summaries.
   if (units == bucket_max_[start / BUCKET_UNITS]) rescan(start / BUCKET_UNITS);
+  if (start == lowest_free_) lowest_known_ = false;  // found again when needed
 }
 
 void DeviceHeap::free_extent(unsigned start, unsigned units) {
@@ -165,12 +178,16 @@ uint16_t DeviceHeap::allocate(unsigned bytes) {
     break_ += units;
   }
   block_[start] = static_cast<uint16_t>(units);
+  used_units_ += units;
+  used_blocks_++;
   summarize_touched();
   return static_cast<uint16_t>((start + 1) * 2);
 }
 
 void DeviceHeap::release(uint16_t address) {
   unsigned start = address / 2u - 1;
+  used_units_ -= units_at(start);
+  used_blocks_--;
   free_extent(start, units_at(start));
   summarize_touched();
 }
@@ -181,11 +198,14 @@ uint16_t DeviceHeap::resize(uint16_t address, unsigned bytes) {
   unsigned units = units_for(bytes);
   if (units <= have) {
     if (have - units >= 2) {  // the end goes back to the heap
+      used_units_ -= have - units;
       block_[start] = static_cast<uint16_t>(units);
       free_extent(start + units, have - units);
       summarize_touched();
     }
-  } else if (!grow_in_place(start, have, units)) {
+  } else if (grow_in_place(start, have, units)) {
+    used_units_ += units_at(start) - have;
+  } else {
     uint16_t moved = allocate(bytes);
     if (moved != 0) release(address);
     return moved;

@@ -36,6 +36,8 @@ class DeviceHeap {
   uint16_t resize(uint16_t address, unsigned bytes);
 
   uint16_t break_address() const { return static_cast<uint16_t>(break_ * 2); }
+  unsigned used_bytes() const { return used_units_ * 2; }
+  unsigned used_blocks() const { return used_blocks_; }
 
 
  private:
@@ -51,6 +53,7 @@ class DeviceHeap {
   static unsigned units_for(unsigned bytes) { return 1 + (bytes + 1) / 2; }
 
   int find_first_fit(unsigned units);
+  int find_summarized(unsigned units);
   bool grow_in_place(unsigned start, unsigned have, unsigned units);
   void set_free(unsigned start, unsigned units);
   void unset_free(unsigned start);
@@ -70,6 +73,10 @@ class DeviceHeap {
   std::vector<uint16_t> free_end_;       // at the last unit of a free block: its start
   std::vector<uint16_t> bucket_max_;     // largest free block starting in each bucket
   std::vector<uint16_t> group_max_;      // ... in each group
+  unsigned lowest_free_ = UNITS;  // the free block of the lowest address (UNITS: none),
+  bool lowest_known_ = true;      // unless it was taken since
+  unsigned used_units_ = 0;
+  unsigned used_blocks_ = 0;
   unsigned rescan_[4];
   unsigned nrescan_ = 0;
 };

@@ -91,9 +91,10 @@ uint16_t ldev_device_address(lua_State* L, int index);
 // break in paragraphs, rounded up.
 uint16_t ldev_heap_break(lua_State* L);
 
-// What the blocks in the heap asked for, in bytes: equal to the bytes in use
-// that the collector counts (lua_gc) when every allocation was placed.
-size_t ldev_heap_bytes(lua_State* L);
+// The heap's blocks in use and their bytes, headers and rounding included:
+// what the collector counts (lua_gc) plus 2 to 5 bytes a block.
+size_t ldev_heap_used(lua_State* L);
+size_t ldev_heap_blocks(lua_State* L);
 
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the

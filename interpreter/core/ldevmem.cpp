@@ -8,25 +8,21 @@
 // stacks and the string table at their size, calls no finalizers, and marks
 // the objects the core is building (luai_anchor) as roots.
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "ldevheap.h"
 #include "ldevice.h"
 #include "ldevvm.h"
+#include "lfunc.h"
 #include "lgc.h"
 #include "lstate.h"
 
 namespace {
-
-// Host blocks of ldev_alloc carry a header with the block's device address.
-struct HostHeader {
-  uint16_t address;
-  uint16_t device_size;  // what the block asked of the device heap
-  uint16_t unused[2];    // keeps the user part 8-aligned
-};
-static_assert(sizeof(HostHeader) == 8);
-
-HostHeader* header_of(void* block) { return static_cast<HostHeader*>(block) - 1; }
 
 size_t bytes_in_use(const global_State* g) { return g->totalbytes; }
 
@@ -109,36 +105,74 @@ int step(lua_State* L, int kib) {
 }  // namespace
 
 void* ldev_alloc(void*, void* block, size_t, size_t new_size) {
-  HostHeader* old = block ? header_of(block) : nullptr;
   if (new_size == 0) {
-    std::free(old);
+    std::free(block);
     return nullptr;
   }
-  void* p = std::realloc(old, sizeof(HostHeader) + new_size);
-  if (!p) return nullptr;
-  HostHeader* h = static_cast<HostHeader*>(p);
-  if (!old) h->address = 0;
-  return h + 1;
+  return std::realloc(block, new_size);
 }
 
 namespace {
 
+// Host memory mirrors the device heap: the host block of the device block
+// at address a lies at arena + ARENA_SCALE * a. No host object is more than
+// ARENA_SCALE times its device size (checked below), so host blocks never
+// overlap, and a block's address follows from its host pointer.
+constexpr size_t ARENA_SCALE = 4;
+constexpr size_t ARENA_SIZE = ARENA_SCALE * DEVICE_STACK_START;
+
+[[maybe_unused]] void* host_of(global_State* g, uint16_t address) { return g->dev.arena + ARENA_SCALE * address; }
+
+uint16_t address_of(const global_State* g, const void* p) {
+  return static_cast<uint16_t>((static_cast<const unsigned char*>(p) - g->dev.arena) / ARENA_SCALE);
+}
+
 #if !defined(LUAI_NO_DEVICE_MEMORY)
-// Places the block in the device heap, then resizes the host block; null
-// when the device heap has no room (the host's own failure is fatal).
-void* place(global_State* g, void* block, size_t new_size, size_t dev_old_size, size_t dev_new_size) {
+
+static_assert(sizeof(TValue) <= ARENA_SCALE * luai_devsizeof(TValue));
+static_assert(sizeof(Node) <= ARENA_SCALE * luai_devsizeof(Node));
+static_assert(sizeof(CallInfo) <= ARENA_SCALE * luai_devsizeof(CallInfo));
+static_assert(sizeof(LocVar) <= ARENA_SCALE * luai_devsizeof(LocVar));
+static_assert(sizeof(Table) <= ARENA_SCALE * luai_devsizeof(Table));
+static_assert(sizeof(UpVal) <= ARENA_SCALE * luai_devsizeof(UpVal));
+static_assert(sizeof(Proto) <= ARENA_SCALE * luai_devsizeof(Proto));
+static_assert(sizeof(lua_State) <= ARENA_SCALE * luai_devsizeof(lua_State));
+static_assert(sizeof(Proto*) <= ARENA_SCALE * luai_devsizeof(Proto*));
+static_assert(sizeof(TString) + 1 <= ARENA_SCALE * luai_devsizestring(0));
+static_assert(sizeof(Udata) <= ARENA_SCALE * luai_devsizeudata(0));
+static_assert(sizeLclosure(0) <= ARENA_SCALE * luai_devsizelclosure(0));
+static_assert(sizeCclosure(0) <= ARENA_SCALE * luai_devsizecclosure(0));
+static_assert(sizeof(TValue) <= ARENA_SCALE * 6 && sizeof(UpVal*) <= ARENA_SCALE * 2);
+
+// The sanitizer build sees the arena's free parts as unaddressable.
+void mark_usable(void* p, size_t size, bool usable) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (usable) __asan_unpoison_memory_region(p, size);
+  else __asan_poison_memory_region(p, size);
+#else
+  (void)p, (void)size, (void)usable;
+#endif
+}
+
+// Places the block in the device heap and its host part in the arena; null
+// when the device heap has no room.
+void* place(global_State* g, void* block, size_t old_size, size_t new_size, size_t dev_new_size) {
+  if (new_size > ARENA_SCALE * dev_new_size) std::abort();  // a size the arena cannot hold
   DeviceHeap& heap = *g->dev.heap;
-  uint16_t address = block ? header_of(block)->address : 0;
+  uint16_t address = block ? address_of(g, block) : 0;
   uint16_t placed = address == 0 ? heap.allocate(static_cast<unsigned>(dev_new_size))
                                  : heap.resize(address, static_cast<unsigned>(dev_new_size));
-  (void)dev_old_size;
   if (placed == 0) return nullptr;
-  void* p = ldev_alloc(nullptr, block, 0, new_size);
-  if (!p) throw std::bad_alloc();
-  HostHeader* h = header_of(p);
-  g->dev.heap_bytes += dev_new_size - (block ? h->device_size : 0);
-  h->address = placed;
-  h->device_size = static_cast<uint16_t>(dev_new_size);
+  void* p = host_of(g, placed);
+  if (block && placed != address) {
+    mark_usable(p, new_size, true);
+    std::memcpy(p, block, old_size < new_size ? old_size : new_size);
+    mark_usable(block, old_size, false);
+  } else if (new_size > old_size) {
+    mark_usable(static_cast<char*>(p) + old_size, new_size - old_size, true);
+  } else {
+    mark_usable(static_cast<char*>(p) + new_size, old_size - new_size, false);
+  }
   return p;
 }
 #endif
@@ -155,19 +189,19 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
   return ldev_alloc_limited(L, block, old_size, new_size);
 #else
   if (new_size == 0) {
-    if (block && header_of(block)->address) {
-      g->dev.heap->release(header_of(block)->address);
-      g->dev.heap_bytes -= header_of(block)->device_size;
+    if (block) {
+      g->dev.heap->release(address_of(g, block));
+      mark_usable(block, old_size, false);
     }
-    return ldev_alloc(nullptr, block, old_size, 0);
+    return nullptr;
   }
   if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
       !limit_allows(L, dev_new_size - dev_old_size))
     return nullptr;
-  void* p = place(g, block, new_size, dev_old_size, dev_new_size);
+  void* p = place(g, block, old_size, new_size, dev_new_size);
   if (!p) {  // the heap is full: collect and try once more
     collect_in_allocation(L, full_collection);
-    p = place(g, block, new_size, dev_old_size, dev_new_size);
+    p = place(g, block, old_size, new_size, dev_new_size);
   }
   return p;
 #endif
@@ -176,22 +210,30 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
 void luai_devinit(global_State* g) {
   luai_devstateinit(&g->dev);
   g->dev.heap = nullptr;
-  g->dev.heap_bytes = 0;
+  g->dev.arena = nullptr;
+  g->dev.main_address = 0;
 #if !defined(LUAI_NO_DEVICE_MEMORY)
   if (g->frealloc == ldev_alloc) {
-    // The state's own block (allocated before there was a heap) comes first.
     g->dev.heap = new DeviceHeap();
-    HostHeader* h = header_of(g->mainthread);
-    h->address = g->dev.heap->allocate(luai_devsizeof(LG));
-    h->device_size = luai_devsizeof(LG);
-    g->dev.heap_bytes = luai_devsizeof(LG);
+    g->dev.arena = static_cast<unsigned char*>(std::calloc(ARENA_SIZE, 1));
+    if (!g->dev.arena) throw std::bad_alloc();
+    mark_usable(g->dev.arena, ARENA_SIZE, false);
+    // The state's own block, allocated before there was a heap, comes first.
+    g->dev.main_address = g->dev.heap->allocate(luai_devsizeof(LG));
   }
 #endif
 }
 
 void luai_devclose(global_State* g) {
+#if !defined(LUAI_NO_DEVICE_MEMORY)
+  if (g->dev.arena) {
+    mark_usable(g->dev.arena, ARENA_SIZE, true);
+    std::free(g->dev.arena);
+  }
+#endif
   delete g->dev.heap;
   g->dev.heap = nullptr;
+  g->dev.arena = nullptr;
 }
 
 uint16_t ldev_device_address(lua_State* L, int index) {
@@ -202,12 +244,21 @@ uint16_t ldev_device_address(lua_State* L, int index) {
     p = static_cast<const Udata*>(p) - 1;
     extra = 10;
   }
-  if (G(L)->frealloc != ldev_alloc || !G(L)->dev.heap)
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-  return static_cast<uint16_t>(header_of(const_cast<void*>(p))->address + extra);
+  const global_State* g = G(L);
+  if (!g->dev.heap) return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+  if (p == g->mainthread) return g->dev.main_address;
+  return static_cast<uint16_t>(address_of(g, p) + extra);
 }
 
-size_t ldev_heap_bytes(lua_State* L) { return G(L)->dev.heap_bytes; }
+size_t ldev_heap_used(lua_State* L) {
+  const DeviceHeap* heap = G(L)->dev.heap;
+  return heap ? heap->used_bytes() : 0;
+}
+
+size_t ldev_heap_blocks(lua_State* L) {
+  const DeviceHeap* heap = G(L)->dev.heap;
+  return heap ? heap->used_blocks() : 0;
+}
 
 uint16_t ldev_heap_break(lua_State* L) {
   const DeviceHeap* heap = G(L)->dev.heap;

@@ -42,8 +42,9 @@ struct LdevGlobal {
   bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
   int nanchors;     // objects under construction, marked as roots
   GCObject* anchors[LDEV_MAX_ANCHORS];
-  DeviceHeap* heap;  // the data segment's heap; null with a foreign allocator
-  size_t heap_bytes; // what its blocks asked for (their sizes, no headers)
+  DeviceHeap* heap;       // the data segment's heap; null with a foreign allocator
+  unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
+  uint16_t main_address;  // the main state's block, which lies outside the arena
 };
 
 struct global_State;

@@ -27,13 +27,21 @@ TEST(DeviceMemory, ObjectsCostTheirDeviceSize) {
   lua_settop(L, 0);
 }
 
-// Every allocation of the core passes the heap with its device size: what
-// the heap's blocks asked for is what the collector counts, through a run
-// that makes and frees every kind of object.
+// Every allocation of the core passes the heap with its device size: the
+// heap's blocks hold what the collector counts plus their headers and
+// rounding (2 to 5 bytes each), through a run that makes and frees every
+// kind of object.
+void expect_heap_holds_the_count(lua_State* L) {
+  size_t counted = static_cast<size_t>(bytes_in_use(L));
+  size_t used = ldev_heap_used(L), blocks = ldev_heap_blocks(L);
+  EXPECT_GE(used, counted + 2 * blocks);
+  EXPECT_LE(used, counted + 5 * blocks);
+}
+
 TEST(DeviceMemory, EveryAllocationIsCountedAndPlaced) {
   LuaTestHost host;
   lua_State* L = host.state();
-  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  expect_heap_holds_the_count(L);
   ASSERT_EQ(host.run_source(R"(
     local keep = {}
     for i = 1, 300 do
@@ -45,14 +53,14 @@ TEST(DeviceMemory, EveryAllocationIsCountedAndPlaced) {
     local co = lib.pcall(error, {})
     g.print(#keep)
   )"), "");
-  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  expect_heap_holds_the_count(L);
   lua_newuserdata(L, 100);
   lua_newthread(L);
   lua_pushcclosure(L, [](lua_State*) { return 0; }, 0);
-  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  expect_heap_holds_the_count(L);
   lua_settop(L, 0);
   lua_gc(L, LUA_GCCOLLECT, 0);
-  EXPECT_EQ(ldev_heap_bytes(L), static_cast<size_t>(bytes_in_use(L)));
+  expect_heap_holds_the_count(L);
 }
 
 TEST(DeviceMemory, ObjectsHaveSixteenBitAddressesInTheHeap) {
