@@ -16,7 +16,10 @@ struct CompileResult {
   bool ok() const { return error.empty(); }
 };
 
-// `file_name' is what messages and the chunk's source name show.
+// `file_name' is the script's file as the compiler is given it. The chunk's
+// source name is "@" followed by it, as the device's compiler names a file, so
+// compile errors and run-time positions show it as it stands ("games/race.lua:3:";
+// a name that itself begins with "=" or "@" keeps that character).
 CompileResult compile_script(std::string_view source, const std::string& file_name,
                              bool with_listing = false);
 

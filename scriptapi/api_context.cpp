@@ -6,24 +6,19 @@
 
 namespace scriptapi {
 
-namespace {
-// Its address is the registry key; its value is never used.
-const char CONTEXT_KEY = 0;
-}  // namespace
-
+// The context lies in the state's allocator data. The device's allocator finds its state
+// through the core and keeps nothing there, so the context costs no byte of the device's
+// heap (a registry entry would, and would move every object after it).
 void set_interpreter_context(lua_State* L, InterpreterContext* context) {
-    lua_pushlightuserdata(L, const_cast<char*>(&CONTEXT_KEY));
-    lua_pushlightuserdata(L, context);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_Alloc allocator = lua_getallocf(L, nullptr);
+    lua_setallocf(L, allocator, context);
 }
 
 InterpreterContext& interpreter_context(lua_State* L) {
-    lua_pushlightuserdata(L, const_cast<char*>(&CONTEXT_KEY));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* context = static_cast<InterpreterContext*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    assert(context != nullptr);
-    return *context;
+    void* context = nullptr;
+    lua_getallocf(L, &context);
+    assert(context != nullptr && context != L);  // set, not the state luaL_newstate puts there
+    return *static_cast<InterpreterContext*>(context);
 }
 
 }  // namespace scriptapi

@@ -38,6 +38,8 @@ struct InterpreterContext {
     uint32_t& random_seed;
 };
 
+// The context is kept in the state's allocator data (the allocator stays the same), where
+// it takes none of the device's heap; set it before any script function runs.
 void set_interpreter_context(lua_State* L, InterpreterContext* context);
 InterpreterContext& interpreter_context(lua_State* L);
 

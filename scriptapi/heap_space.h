@@ -15,7 +15,7 @@ constexpr uint32_t INTERPRETER_STACK_BYTES = 4096;
 // the data segment to the end of the heap; a deficit wraps to a large value.
 uint16_t heap_space(uint16_t heap_end_paragraphs);
 
-// P for the state's interpreter.
+// P for the state: its heap break (the end of its last block) in paragraphs, rounded up.
 uint16_t heap_end_paragraphs(lua_State* L);
 
 }  // namespace scriptapi

@@ -56,6 +56,9 @@ struct Host {
     // What the core's hooks and the script API are handed, kept for the state's lifetime.
     std::shared_ptr<void> vm_hooks;
     std::shared_ptr<void> script_api;
+    // How the Lua state is made: luaL_newstate unless set (by tests that give the state
+    // less room than the device has).
+    lua_State* (*new_state)() = nullptr;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 

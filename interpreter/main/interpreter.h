@@ -16,6 +16,10 @@ constexpr const char* INTERPRETER_NAME = "VALDRUNE";
 
 class Interpreter : public platform::Program {
   public:
+    // `new_state`: how each run makes its Lua state (default luaL_newstate); tests give
+    // it less room than the device has.
+    explicit Interpreter(lua_State* (*new_state)() = nullptr) : new_state_(new_state) {}
+
     std::string name() const override { return INTERPRETER_NAME; }
     // Arguments are ignored: everything the interpreter needs lies in memory.
     int main(platform::Machine& machine, const std::vector<std::string>& argv) override;
@@ -28,6 +32,7 @@ class Interpreter : public platform::Program {
 
     RxeStub stub_;  // the stub's services stay for the whole run
     std::unique_ptr<Host> host_;
+    lua_State* (*new_state_)();
 };
 
 }  // namespace interpreter

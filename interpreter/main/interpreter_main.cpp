@@ -20,7 +20,6 @@ namespace interpreter {
 namespace {
 constexpr uint8_t RUN_CONTRAST = 12;
 constexpr int MEMORY_LIMIT_KB = 43;
-constexpr int GC_SET_MEMORY_LIMIT = 8;
 constexpr const char* CHUNK_NAME = "MAIN";
 constexpr uint16_t ARGUMENT_MESSAGE_WAIT = 100;
 constexpr uint16_t ERROR_MESSAGE_WAIT = 250;
@@ -51,8 +50,8 @@ int load_chunk(Host& host, lua_State* L) {
     return luaL_loadbuffer(L, bytes, host.chunk_length, CHUNK_NAME);
 }
 
-void open_libraries(Host& host, lua_State* L) {
-    open_script_library(L, host);
+void open_libraries(lua_State* L) {
+    open_script_library(L);
     open_table_library(L);
     open_base_library(L);
     open_string_library(L);
@@ -81,8 +80,8 @@ int16_t interpreter_main(Host& host) {
         return 0;
     }
     install_vm_hooks(host, L);
-    open_libraries(host, L);
-    lua_gc(L, GC_SET_MEMORY_LIMIT, MEMORY_LIMIT_KB);
+    open_libraries(L);
+    lua_gc(L, LDEV_GCSETMEMLIMIT, MEMORY_LIMIT_KB);
 
     int status = load_chunk(host, L);
     if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);

@@ -37,16 +37,32 @@ struct ScriptApiLink {
     HostServices services;
     scriptapi::InterpreterContext context;
 };
+
+// An error outside any protected call: the message, then the program ends.
+int host_panic(lua_State* L) {
+    scriptapi::ScriptHost& services = scriptapi::interpreter_context(L).host;
+    services.console_printf("%s", ldev_panic_text(L).c_str());
+    services.host_exit(0);
+    return 0;  // not reached: host_exit ends the program
+}
 }  // namespace
 
 void seed_script_random(Host& host) {
     scriptapi::rand_seed(host.random_seed, host.machine);
 }
 
-int open_script_library(lua_State* L, Host& host) {
+lua_State* host_newstate(Host& host) {
+    lua_State* L = host.new_state ? host.new_state() : luaL_newstate();
+    if (!L) return nullptr;
+    host.lua = L;
     auto link = std::make_shared<ScriptApiLink>(host);
     scriptapi::set_interpreter_context(L, &link->context);
     host.script_api = link;
+    lua_atpanic(L, host_panic);
+    return L;
+}
+
+int open_script_library(lua_State* L) {
     return scriptapi::open_script_api(L);
 }
 

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "interpreter/stdlib/object_address.h"
 #include "interpreter/stdlib/stdlib.h"
 #include "interpreter/stdlib/table_size.h"
 
@@ -143,9 +142,9 @@ int lib_tostring(lua_State* L) {
         case LUA_TNIL:
             lua_pushliteral(L, "nil");
             break;
-        default: {
+        default: {  // the object's address in the data segment's heap
             char address[8];
-            std::snprintf(address, sizeof address, "%04X", object_address(L, 1));
+            std::snprintf(address, sizeof address, "%04X", ldev_device_address(L, 1));
             lua_pushfstring(L, "%s: %s", luaL_typename(L, 1), address);
             break;
         }

@@ -7,13 +7,6 @@
 
 namespace interpreter {
 
-#if defined(NIMBARO_LUA_STANDIN)
-
-// The stock core has no hooks: no extra instructions, no safe points.
-void install_vm_hooks(Host&, lua_State*) {}
-
-#else
-
 namespace {
 Host& host_from(void* user) {
     return *static_cast<Host*>(user);
@@ -76,7 +69,5 @@ void install_vm_hooks(Host& host, lua_State* L) {
     ldev_set_safepoint(L, spend_instruction_time, &host);
     ldev_set_console(L, write_core_text, &host);
 }
-
-#endif
 
 }  // namespace interpreter

@@ -4,7 +4,6 @@
 namespace interpreter {
 namespace {
 
-using testing::DEVICE_CORE;
 using testing::InterpreterRun;
 
 TEST_F(InterpreterRun, ScriptThatEndsNormallyWritesNothing) {
@@ -21,6 +20,29 @@ TEST_F(InterpreterRun, RunErrorShowsTheMessageWithItsPosition) {
     EXPECT_EQ(console, "script.lua:2: boom 1");
     EXPECT_GE(machine.timer_interrupts() - interrupts_before, 250u);
     expect_device_as_found(status);
+}
+
+// The chunk's source name is "@" and the file name the compiler was given, so run-time
+// positions show the file as it was named, path and all; a long name keeps its end.
+TEST_F(InterpreterRun, RunErrorPositionsNameTheCompiledFile) {
+    const std::string long_name = "games/" + std::string(60, 'x') + "/race.lua";
+    struct Case {
+        std::string file;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"race.lua", "race.lua"},
+        {"games/race.lua", "games/race.lua"},
+        {"=test", "=test"},
+        {"@test", "@test"},
+        {long_name, "..." + long_name.substr(long_name.size() - 52)},
+    };
+    for (const Case& c : cases) {
+        console.clear();
+        launch_bytes(testing::compile_chunk("local x = 1\nlib.error('boom')", c.file));
+        run();
+        EXPECT_EQ(console, c.shown + ":2: boom") << c.file;
+    }
 }
 
 TEST_F(InterpreterRun, ErrorValuesWithoutTextShowNull) {
@@ -75,7 +97,6 @@ TEST_F(InterpreterRun, TruncatedChunkDoesNotLoad) {
 }
 
 TEST_F(InterpreterRun, EmptyChunkAndSourceTextAreLoadErrors) {
-    if (!DEVICE_CORE) GTEST_SKIP() << "the stock core reads text chunks as source";
     write_launch_block(0);
     int status = run();
     EXPECT_EQ(console, "MAIN: unexpected end in precompiled chunk");
@@ -89,11 +110,13 @@ TEST_F(InterpreterRun, EmptyChunkAndSourceTextAreLoadErrors) {
     expect_device_as_found(status);
 }
 
-TEST_F(InterpreterRun, MemoryErrorShowsItsText) {
-    if (!testing::memory_limit_supported()) GTEST_SKIP() << "the core has no memory limit";
-    launch("local t = {} for i = 1, 100000 do t[i] = 'x' .. i end");
+TEST_F(InterpreterRun, GreyModeEndsBeforeTheErrorIsWritten) {
+    launch("g.setcolor(1)\nlib.error('failed in grey', 0)");
     const int status = run();
-    EXPECT_EQ(console, "\n\rlua:not enough memory");
+    EXPECT_EQ(console, "failed in grey");
+    ASSERT_FALSE(layouts_at_console.empty());
+    for (platform::LcdLayout layout : layouts_at_console)
+        EXPECT_EQ(layout, platform::LcdLayout::Mono);
     expect_device_as_found(status);
 }
 

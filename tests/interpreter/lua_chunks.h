@@ -9,8 +9,10 @@
 
 namespace interpreter::testing {
 
-// The chunk for a script; its error positions read "script.lua:LINE:".
-std::vector<uint8_t> compile_chunk(const std::string& source);
+// The chunk for a script compiled from the file `file_name`; its error positions read
+// "FILE:LINE:".
+std::vector<uint8_t> compile_chunk(const std::string& source,
+                                   const std::string& file_name = "script.lua");
 
 // The three libraries of the subset opened in a fresh state, as the interpreter opens
 // them (without g).
@@ -19,15 +21,5 @@ lua_State* new_library_state();
 // Runs a script in L; its single result as text, or "error: " and the message without
 // its position prefix.
 std::string run_script(lua_State* L, const std::string& source);
-
-// Whether the core answers the collector's memory-limit requests.
-bool memory_limit_supported();
-
-constexpr bool DEVICE_CORE =
-#if defined(NIMBARO_LUA_STANDIN)
-    false;
-#else
-    true;
-#endif
 
 }  // namespace interpreter::testing

@@ -53,7 +53,10 @@ class InterpreterRun : public ::testing::Test {
     }
     void launch(const std::string& source) { launch_bytes(compile_chunk(source)); }
 
-    int run() { return machine.run(std::make_unique<Interpreter>(), {"X:\\VALDRUNE.EXE"}); }
+    // `new_state`: how the run makes its Lua state (default: as the device does).
+    int run(lua_State* (*new_state)() = nullptr) {
+        return machine.run(std::make_unique<Interpreter>(new_state), {"X:\\VALDRUNE.EXE"});
+    }
 
     // What host_exit promises, whatever path the run took. A run started from the
     // interpreter's file leaves the two vectors its loader stub hooked.
@@ -70,11 +73,22 @@ class InterpreterRun : public ::testing::Test {
         EXPECT_TRUE(machine.bios().keyboard_buffer_empty());
     }
 
+    platform::MachineSettings console_watched() {
+        platform::MachineSettings s = capture_console(&console);
+        s.console_sink = [this](std::string_view bytes) {
+            console.append(bytes);
+            layouts_at_console.push_back(machine.lcd().layout());
+        };
+        return s;
+    }
+
     static constexpr uint32_t CONTRAST_BYTE =
         platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CONTRAST_OFF);
 
+    // The console's text, and the LCD's layout at each write to it.
     std::string console;
-    platform::Machine machine{capture_console(&console)};
+    std::vector<platform::LcdLayout> layouts_at_console;
+    platform::Machine machine{console_watched()};
     std::array<uint32_t, 256> vectors_before{};
     uint8_t contrast_byte_before = 0;
     int lcd_contrast_before = 0;

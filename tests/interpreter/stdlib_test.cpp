@@ -2,37 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
 
 #include "interpreter/stdlib/stdlib.h"
+#include "ldevheap.h"
 #include "lua_chunks.h"
 
 namespace interpreter {
 namespace {
 
-using testing::DEVICE_CORE;
 using testing::run_script;
-
-// Some results rely on the device core's number rules, texts or collector.
-enum class Core { Any, Device, Stock, MemoryLimit };
 
 struct Case {
     const char* script;
     const char* result;
-    Core core = Core::Any;
 };
 
 class Library : public ::testing::Test {
   protected:
     void TearDown() override { lua_close(L); }
     void check(std::initializer_list<Case> cases) {
-        for (const Case& c : cases) {
-            const bool runs = c.core == Core::Any || (c.core == Core::Device && DEVICE_CORE) ||
-                              (c.core == Core::Stock && !DEVICE_CORE) ||
-                              (c.core == Core::MemoryLimit && testing::memory_limit_supported());
-            if (!runs) continue;
-            EXPECT_EQ(run_script(L, c.script), c.result) << c.script;
-        }
+        for (const Case& c : cases) EXPECT_EQ(run_script(L, c.script), c.result) << c.script;
     }
     lua_State* L = testing::new_library_state();
 };
@@ -81,10 +71,7 @@ TEST_F(Library, InsertAndRemove) {
         {"local t = {1, 2, 3} table.insert(t, 1, 0) return t[1] .. t[2] .. t[4]", "013"},
         {"local t = {1} table.insert(t, 4, 'x') return table.getn(t) .. t[4]", "4x"},
         {"local t = {} table.insert(t, 1, 2, 3)", "error: wrong number of arguments to 'insert'"},
-        {"table.insert()", "error: bad argument #1 to 'insert' (table expected, got novl)",
-         Core::Device},
-        {"table.insert()", "error: bad argument #1 to 'insert' (table expected, got no value)",
-         Core::Stock},
+        {"table.insert()", "error: bad argument #1 to 'insert' (table expected, got novl)"},
         {"local t = {1, 2, 3} return table.remove(t, 1) .. t[1] .. t[2] .. lib.tostring(t[3])",
          "123nil"},
         {"local function count(...) local t = {...} return table.getn(t) end "
@@ -172,7 +159,7 @@ TEST_F(Library, BaseFunctions) {
         {"return lib.tonumber('8', 40)",
          "error: bad argument #2 to 'tonumber' (base out of range)"},
         {"return lib.tostring(nil) .. lib.tostring(true) .. lib.tostring(false)", "niltruefalse"},
-        {"return lib.tostring(1 / 3)", "0.333333", Core::Device},
+        {"return lib.tostring(1 / 3)", "0.333333"},
         {"return lib.type({}) .. lib.type('') .. lib.type(1) .. lib.type(nil) .. "
          "lib.type(lib.type)",
          "tablestringnumbernilfunction"},
@@ -207,14 +194,25 @@ TEST_F(Library, ErrorPutsThePositionOfItsLevelInFront) {
     EXPECT_STREQ(lua_tostring(L, -1), "script.lua:3: here");
 }
 
+// tostring shows where the object lies in the data segment's heap.
 TEST_F(Library, TostringShowsTheObjectsSixteenBitAddress) {
-    const std::regex address("(table|function): [0-9A-F]{4}");
-    for (const char* script : {"return lib.tostring({})", "return lib.tostring(lib.type)"}) {
-        const std::string text = run_script(L, script);
-        EXPECT_TRUE(std::regex_match(text, address)) << text;
+    const std::vector<uint8_t> chunk = testing::compile_chunk(
+        "local a, b = {}, {} return a, b, lib.type, lib.tostring(a), lib.tostring(b), "
+        "lib.tostring(lib.type), lib.tostring(a)");
+    ASSERT_EQ(luaL_loadbuffer(L, reinterpret_cast<const char*>(chunk.data()), chunk.size(), "MAIN"),
+              0);
+    ASSERT_EQ(lua_pcall(L, 0, 7, 0), 0) << lua_tostring(L, -1);
+    const char* expected_type[] = {"table", "table", "function"};
+    for (int i = 1; i <= 3; ++i) {
+        const uint16_t address = ldev_device_address(L, i);
+        EXPECT_GE(address, DEVICE_HEAP_START);
+        EXPECT_LT(address, ldev_heap_break(L));
+        char text[32];
+        std::snprintf(text, sizeof text, "%s: %04X", expected_type[i - 1], address);
+        EXPECT_STREQ(lua_tostring(L, 3 + i), text);
     }
-    EXPECT_EQ(run_script(L, "local t = {} return lib.tostring(lib.tostring(t) == lib.tostring(t))"),
-              "true");
+    EXPECT_STRNE(lua_tostring(L, 4), lua_tostring(L, 5));  // two live tables
+    EXPECT_STREQ(lua_tostring(L, 4), lua_tostring(L, 7));  // one table, one address
 }
 
 TEST_F(Library, CollectgarbageOptions) {
@@ -224,18 +222,41 @@ TEST_F(Library, CollectgarbageOptions) {
         {"return lib.collectgarbage()", "0"},
         {"return lib.collectgarbage('stop') .. lib.collectgarbage('restart')", "00"},
         {"return lib.type(lib.collectgarbage('step'))", "boolean"},
-        {"lib.collectgarbage('stop') return lib.tostring(lib.collectgarbage('step'))", "true",
-         Core::Device},
+        {"lib.collectgarbage('stop') return lib.tostring(lib.collectgarbage('step'))", "true"},
         {"return lib.collectgarbage('setpause', 150) .. ' ' .. lib.collectgarbage('setpause', 200)",
          "200 150"},
         {"return lib.collectgarbage('setstepmul', 300) .. ' ' .. lib.collectgarbage('setstepmul', "
          "200)",
          "200 300"},
-        {"return lib.collectgarbage('setmemlimit', 64)", "0", Core::MemoryLimit},
-        {"lib.collectgarbage('setmemlimit', 43) return lib.collectgarbage('getmemlimit')", "43",
-         Core::MemoryLimit},
+        {"return lib.collectgarbage('setmemlimit', 64)", "0"},
+        {"lib.collectgarbage('setmemlimit', 43) return lib.collectgarbage('getmemlimit')", "43"},
         {"return lib.collectgarbage('often')",
          "error: bad argument #1 to 'collectgarbage' (invalid option 'often')"},
+    });
+}
+
+// The limit is k * 1024 in 16 bits: 64 gives none, 65 gives 1 KiB, which lies below the
+// bytes in use and is raised to the next KiB above them.
+TEST_F(Library, MemoryLimitRequestsComputeInSixteenBits) {
+    check({
+        {"local k = lib.collectgarbage('setmemlimit', 64) return k .. "
+         "lib.collectgarbage('getmemlimit')",
+         "00"},
+        {"lib.collectgarbage() local used = lib.collectgarbage('count') "
+         "local k = lib.collectgarbage('setmemlimit', 65) local now = "
+         "lib.collectgarbage('getmemlimit') "
+         "lib.collectgarbage('setmemlimit', 64) "
+         "return lib.tostring(k > 1 and k == now and k == (used - used % 1024) / 1024 + 1)",
+         "true"},
+        {"lib.collectgarbage('setmemlimit', 65) "
+         "local ok, message = lib.pcall(function() local t = {} for i = 1, 1000 do t[i] = i end "
+         "end) "
+         "lib.collectgarbage('setmemlimit', 64) return message",
+         "\n\rlua:not enough memory"},
+        {"lib.collectgarbage('setmemlimit', 107) return lib.collectgarbage('getmemlimit') .. ' ' "
+         ".. "
+         "lib.collectgarbage('setmemlimit', 0)",
+         "43 0"},
     });
 }
 
@@ -253,15 +274,14 @@ TEST_F(Library, StringFunctions) {
         {"return string.char(65, -1)", "error: bad argument #2 to 'char' (invalid value)"},
         {"return string.rep('ab', 3)", "ababab"},
         {"return string.rep('ab', 0) .. string.rep('ab', -2)", ""},
-        {"return string.rep('ab', 40000)", "", Core::Device},
+        {"return string.rep('ab', 40000)", ""},
         {"return string.sub('hello', 2, 3)", "el"},
         {"return string.sub('hello', -3)", "llo"},
         {"return string.sub('hello', 0, 100)", "hello"},
         {"return string.sub('hello', 4, 2)", ""},
         {"local s = 'hello' return s:sub(2, 3) .. s:byte(1)", "el104"},
         {"return ('x'):rep(3)", "xxx"},
-        {"return string.sub()", "error: bad argument #1 to 'sub' (string expected, got novl)",
-         Core::Device},
+        {"return string.sub()", "error: bad argument #1 to 'sub' (string expected, got novl)"},
     });
 }
 

@@ -10,15 +10,31 @@ namespace {
 
 using S = std::string;
 
-TEST_F(ScriptApiTest, MiscSpaceIsTheDefaultAndShrinksAsTheScriptAllocates) {
+// misc "space" is the room above the heap's break, in paragraphs, less 16 bytes and the
+// 4096-byte stack.
+double space_from_break(lua_State* L) {
+    const unsigned paragraphs = (ldev_heap_break(L) + 15u) / 16u;
+    return double((65536u - 16u * (paragraphs + 1) - 4096u) % 65536u);
+}
+
+TEST_F(ScriptApiTest, MiscSpaceIsTheRoomAboveTheHeapBreak) {
     number("misc", {S("space")});  // the option's name is a string of the state too
     double space = number("misc");
     EXPECT_EQ(number("misc", {S("space")}), space);
     EXPECT_EQ(number("misc", {Nil{}}), space);
-    EXPECT_GT(space, 10000);
-    lua_createtable(L, 2000, 0);
+    EXPECT_EQ(space, space_from_break(L));
+    EXPECT_GT(space, 40000);
+
+    lua_createtable(L, 2000, 0);  // 12000 bytes of array on the device
     lua_setglobal(L, "big");
-    EXPECT_LT(number("misc", {S("space")}), space);
+    const double with_big = number("misc", {S("space")});
+    EXPECT_EQ(with_big, space_from_break(L));
+    EXPECT_LE(with_big, space - 12000);
+
+    lua_pushnil(L);
+    lua_setglobal(L, "big");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_GE(number("misc", {S("space")}), with_big + 12000);
 }
 
 TEST_F(ScriptApiTest, MiscAnswersPerOption) {

@@ -28,6 +28,30 @@ TEST_F(ScriptApiTest, GHoldsTheSeventeenFunctionsAndIsTheLoadedModule) {
     EXPECT_TRUE(lua_rawequal(L, 1, -1));
 }
 
+int make_large_table(lua_State* L) {
+    lua_createtable(L, 1000, 0);
+    return 0;
+}
+
+// The context rides in the allocator data: no registry entry, no device byte, and the
+// allocator still keeps the memory limit of its state.
+TEST_F(ScriptApiTest, TheContextTakesNoDeviceMemory) {
+    lua_State* fresh = luaL_newstate();
+    const int bytes = lua_gc(fresh, LUA_GCCOUNT, 0) * 1024 + lua_gc(fresh, LUA_GCCOUNTB, 0);
+    const uint16_t heap_break = ldev_heap_break(fresh);
+    set_interpreter_context(fresh, &context);
+    EXPECT_EQ(&interpreter_context(fresh), &context);
+    EXPECT_EQ(lua_gc(fresh, LUA_GCCOUNT, 0) * 1024 + lua_gc(fresh, LUA_GCCOUNTB, 0), bytes);
+    EXPECT_EQ(ldev_heap_break(fresh), heap_break);
+    lua_pushnil(fresh);
+    EXPECT_EQ(lua_next(fresh, LUA_REGISTRYINDEX), 0);  // the registry is still empty
+
+    lua_gc(fresh, LDEV_GCSETMEMLIMIT, 1);
+    EXPECT_NE(lua_cpcall(fresh, make_large_table, nullptr), 0);
+    EXPECT_STREQ(lua_tostring(fresh, -1), "\n\rlua:not enough memory");
+    lua_close(fresh);
+}
+
 TEST_F(ScriptApiTest, ReplacingAFieldChangesNoOtherFunction) {
     lua_getglobal(L, "g");
     lua_pushnil(L);
