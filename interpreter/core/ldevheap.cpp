@@ -69,10 +69,9 @@ unsigned first_at_least(const uint16_t* values, unsigned n, unsigned units) {
 
 }  // namespace
 
-// The summaries of the bucket holding `start' and of its group: the largest
-// free block starting in each.
-// A bucket's summary is exact; a group's may stay above the truth when a
-// block leaves it, and first fit sets it right when it looks there in vain.
+// Redoes a bucket's summary after its largest free block left it, and its
+// group's when that was the group's largest too. Summaries of buckets and
+// groups are exact; the whole heap's is an upper bound (find_summarized).
 void DeviceHeap::summarize(unsigned bucket) {
   uint16_t old = bucket_max_[bucket];
   uint16_t best = largest<true>(&block_[bucket * BUCKET_UNITS], BUCKET_UNITS);
@@ -96,21 +95,12 @@ int DeviceHeap::find_first_fit(unsigned units) {
 int DeviceHeap::find_summarized(unsigned units) {
   if (heap_max_ < units) return -1;
   unsigned g = first_at_least<false>(group_max_.data(), GROUPS, units);
-  while (g < GROUPS) {
-    const uint16_t* buckets = &bucket_max_[g * GROUP_BUCKETS];
-    unsigned b = first_at_least<false>(buckets, GROUP_BUCKETS, units);
-    if (b < GROUP_BUCKETS) {
-      b += g * GROUP_BUCKETS;
-      return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
-    }
-    group_max_[g] = largest<false>(buckets, GROUP_BUCKETS);
-    // On from the next group: singly up to a multiple of 8, then eight at a time.
-    for (g++; g < GROUPS && g % 8 != 0 && group_max_[g] < units; g++) {
-    }
-    if (g < GROUPS && g % 8 == 0) g += first_at_least<false>(&group_max_[g], GROUPS - g, units);
+  if (g == GROUPS) {
+    heap_max_ = largest<false>(group_max_.data(), GROUPS);  // nothing fits: learn the true bound
+    return -1;
   }
-  heap_max_ = largest<false>(group_max_.data(), GROUPS);  // nothing fits: learn the true bound
-  return -1;
+  unsigned b = g * GROUP_BUCKETS + first_at_least<false>(&bucket_max_[g * GROUP_BUCKETS], GROUP_BUCKETS, units);
+  return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
 }
 
 void DeviceHeap::rescan(unsigned bucket) {
