@@ -9,7 +9,6 @@ DeviceHeap::DeviceHeap()
       limit_(DEVICE_STACK_START / 2),
       break_(DEVICE_HEAP_START / 2),
       block_(UNITS, 0),
-      free_end_(UNITS, 0),
       bucket_max_(BUCKETS, 0),
       group_max_(GROUPS, 0) {}
 
@@ -70,12 +69,16 @@ unsigned first_at_least(const uint16_t* values, unsigned n, unsigned units) {
 
 }  // namespace
 
-// The summaries of the bucket holding `start' and of its group: the largest
-// free block starting in each.
-// A bucket's summary is exact; a group's may stay above the truth when a
-// block leaves it, and first fit sets it right when it looks there in vain.
+// Redoes a bucket's summary after its largest free block left it, and its
+// group's when that was the group's largest too. Summaries of buckets and
+// groups are exact; the whole heap's is an upper bound (find_summarized).
 void DeviceHeap::summarize(unsigned bucket) {
-  bucket_max_[bucket] = largest<true>(&block_[bucket * BUCKET_UNITS], BUCKET_UNITS);
+  uint16_t old = bucket_max_[bucket];
+  uint16_t best = largest<true>(&block_[bucket * BUCKET_UNITS], BUCKET_UNITS);
+  bucket_max_[bucket] = best;
+  uint16_t& group = group_max_[bucket / GROUP_BUCKETS];
+  if (best < old && old == group)
+    group = largest<false>(&bucket_max_[bucket / GROUP_BUCKETS * GROUP_BUCKETS], GROUP_BUCKETS);
 }
 
 int DeviceHeap::find_first_fit(unsigned units) {
@@ -90,19 +93,14 @@ int DeviceHeap::find_first_fit(unsigned units) {
 }
 
 int DeviceHeap::find_summarized(unsigned units) {
+  if (heap_max_ < units) return -1;
   unsigned g = first_at_least<false>(group_max_.data(), GROUPS, units);
-  while (g < GROUPS) {
-    const uint16_t* buckets = &bucket_max_[g * GROUP_BUCKETS];
-    unsigned b = first_at_least<false>(buckets, GROUP_BUCKETS, units);
-    if (b < GROUP_BUCKETS) {
-      b += g * GROUP_BUCKETS;
-      return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
-    }
-    group_max_[g] = largest<false>(buckets, GROUP_BUCKETS);
-    for (g++; g < GROUPS && group_max_[g] < units; g++) {
-    }
+  if (g == GROUPS) {
+    heap_max_ = largest<false>(group_max_.data(), GROUPS);  // nothing fits: learn the true bound
+    return -1;
   }
-  return -1;
+  unsigned b = g * GROUP_BUCKETS + first_at_least<false>(&bucket_max_[g * GROUP_BUCKETS], GROUP_BUCKETS, units);
+  return static_cast<int>(b * BUCKET_UNITS + first_at_least<true>(&block_[b * BUCKET_UNITS], BUCKET_UNITS, units));
 }
 
 void DeviceHeap::rescan(unsigned bucket) {
@@ -118,7 +116,7 @@ void DeviceHeap::summarize_touched() {
 
 void DeviceHeap::set_free(unsigned start, unsigned units) {
   block_[start] = static_cast<uint16_t>(units | FREE);
-  free_end_[start + units - 1] = static_cast<uint16_t>(start);
+  block_[start + units - 1] = static_cast<uint16_t>(start);  // its footer: where it starts
   if (lowest_known_ && start < lowest_free_) lowest_free_ = start;
   // A new free block can only raise the summaries.
   unsigned bucket = start / BUCKET_UNITS;
@@ -126,6 +124,7 @@ void DeviceHeap::set_free(unsigned start, unsigned units) {
     bucket_max_[bucket] = static_cast<uint16_t>(units);
     uint16_t& group = group_max_[bucket / GROUP_BUCKETS];
     if (units > group) group = static_cast<uint16_t>(units);
+    if (units > heap_max_) heap_max_ = static_cast<uint16_t>(units);
   }
 }
 
@@ -145,7 +144,7 @@ void DeviceHeap::free_extent(unsigned start, unsigned units) {
     end = start + units;
   }
   if (start > start_) {  // merge with the previous block
-    unsigned prev = free_end_[start - 1];
+    unsigned prev = block_[start - 1];  // the footer, if a free block ends here
     if ((block_[prev] & FREE) && prev + units_at(prev) == start) {
       unset_free(prev);
       units += start - prev;

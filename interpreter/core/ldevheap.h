@@ -39,7 +39,6 @@ class DeviceHeap {
   unsigned used_bytes() const { return used_units_ * 2; }
   unsigned used_blocks() const { return used_blocks_; }
 
-
  private:
   // Everything is kept in 2-byte units; a block of n units is its header
   // and n - 1 units of data.
@@ -57,7 +56,7 @@ class DeviceHeap {
   bool grow_in_place(unsigned start, unsigned have, unsigned units);
   void set_free(unsigned start, unsigned units);
   void unset_free(unsigned start);
-  void free_extent(unsigned start, unsigned units);  // merges; returns room at the top
+  void free_extent(unsigned start, unsigned units);  // merges; room at the top goes to the break
   // A new free block raises the summaries at once; removing the largest of a
   // bucket marks it, and marked buckets are redone once per operation.
   void rescan(unsigned bucket);
@@ -69,10 +68,14 @@ class DeviceHeap {
   unsigned break_;
   static constexpr uint16_t FREE = 0x8000;
   unsigned units_at(unsigned start) const { return block_[start] & 0x7FFFu; }
-  std::vector<uint16_t> block_;          // at a block's first unit: its units, and FREE
-  std::vector<uint16_t> free_end_;       // at the last unit of a free block: its start
+  // At a block's first unit: its units, and FREE when free. At a free
+  // block's last unit: its first unit, without FREE (a footer, so that a
+  // block freed after it finds it). Other units hold stale words without
+  // FREE, which no search counts.
+  std::vector<uint16_t> block_;
   std::vector<uint16_t> bucket_max_;     // largest free block starting in each bucket
   std::vector<uint16_t> group_max_;      // ... in each group
+  uint16_t heap_max_ = 0;                // ... in the whole heap, at least
   unsigned lowest_free_ = UNITS;  // the free block of the lowest address (UNITS: none),
   bool lowest_known_ = true;      // unless it was taken since
   unsigned used_units_ = 0;
