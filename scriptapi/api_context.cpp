@@ -11,6 +11,7 @@ namespace scriptapi {
 // heap (a registry entry would, and would move every object after it).
 void set_interpreter_context(lua_State* L, InterpreterContext* context) {
     lua_Alloc allocator = lua_getallocf(L, nullptr);
+    assert(allocator == ldev_alloc);  // another allocator may need its data
     lua_setallocf(L, allocator, context);
 }
 

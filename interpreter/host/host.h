@@ -57,7 +57,8 @@ struct Host {
     std::shared_ptr<void> vm_hooks;
     std::shared_ptr<void> script_api;
     // How the Lua state is made: luaL_newstate unless set (by tests that give the state
-    // less room than the device has).
+    // less room than the device has). A state it makes runs on the device's allocator,
+    // whose data word then holds the script API's context.
     lua_State* (*new_state)() = nullptr;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
