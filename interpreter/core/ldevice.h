@@ -78,8 +78,11 @@ std::string ldev_panic_text(lua_State* L);
 constexpr int LDEV_GCSETMEMLIMIT = 8;
 constexpr int LDEV_GCGETMEMLIMIT = 9;
 
-// The allocator of luaL_newstate. With the state as its data it keeps the
-// memory limit, collecting to stay under it and when the heap fails.
+// The allocator of luaL_newstate: the memory limit, the device heap and the
+// collection when it is full work for every state whose allocator is this
+// one. It never reads its data word, so a host may keep its own pointer
+// there (lua_setallocf(L, ldev_alloc, p)); do not change the allocator of a
+// state that holds objects.
 void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size);
 
 // The 16-bit address the object at `index' has in the device's heap (the
