@@ -1,6 +1,7 @@
 // The model of the data segment's heap: first fit, splitting, merging, the
 // break, resizing in place; checked on fixed cases and against a plain
-// list-based first-fit allocator on random sequences.
+// list-based first-fit allocator on random sequences of allocations,
+// releases and resizes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -29,6 +30,8 @@ TEST(DeviceHeap, PlacesFirstFitAndMergesFreeBlocks) {
   EXPECT_EQ(heap.allocate(30), a);
   heap.release(c);                       // the top block gives its room back
   EXPECT_EQ(heap.break_address(), c - 2);
+  EXPECT_EQ(heap.allocate(0), c);        // an empty request still takes one unit of data
+  EXPECT_EQ(heap.break_address(), c + 2);
 }
 
 TEST(DeviceHeap, ResizesInPlaceWhenItCan) {
@@ -91,7 +94,43 @@ class ListHeap {
     }
     if (i + 1 == blocks_.size()) blocks_.pop_back();
   }
+  uint16_t resize(uint16_t a, unsigned bytes) {
+    unsigned units = 1 + (bytes + 1) / 2;
+    size_t i = find(a);
+    if (units <= blocks_[i].units) {
+      if (blocks_[i].units - units >= 2) {  // the end is released like a block of its own
+        Block tail{blocks_[i].start + units, blocks_[i].units - units, false};
+        blocks_[i].units = units;
+        blocks_.insert(blocks_.begin() + static_cast<long>(i) + 1, tail);
+        release(address(tail));
+      }
+      return a;
+    }
+    if (i + 1 == blocks_.size() && blocks_[i].start + units <= DEVICE_STACK_START / 2) {
+      blocks_[i].units = units;  // the top block grows into the break
+      return a;
+    }
+    if (i + 1 < blocks_.size() && blocks_[i + 1].free && blocks_[i].units + blocks_[i + 1].units >= units) {
+      unsigned total = blocks_[i].units + blocks_[i + 1].units;
+      if (total - units >= 2) {
+        blocks_[i + 1] = Block{blocks_[i].start + units, total - units, true};
+      } else {
+        units = total;
+        blocks_.erase(blocks_.begin() + static_cast<long>(i) + 1);
+      }
+      blocks_[i].units = units;
+      return a;
+    }
+    uint16_t moved = allocate(bytes);
+    if (moved != 0) release(a);
+    return moved;
+  }
   uint16_t break_address() const { return static_cast<uint16_t>(top() * 2); }
+  unsigned used_bytes() const {
+    unsigned units = 0;
+    for (const Block& b : blocks_) units += b.free ? 0 : b.units;
+    return units * 2;
+  }
 
  private:
   struct Block {
@@ -112,12 +151,20 @@ TEST(DeviceHeap, AgreesWithAPlainFirstFitList) {
   ListHeap list;
   std::mt19937 random(5);
   std::vector<uint16_t> live;
+  auto some_bytes = [&] { return random() % 8 == 0 ? 1 + random() % 2000 : 1 + random() % 60; };
   for (int step = 0; step < 40000; step++) {
-    if (live.empty() || random() % 100 < 55) {
-      unsigned bytes = random() % 8 == 0 ? 1 + random() % 2000 : 1 + random() % 60;
+    unsigned choice = random() % 100;
+    if (live.empty() || choice < 50) {
+      unsigned bytes = some_bytes();
       uint16_t a = heap.allocate(bytes);
       ASSERT_EQ(a, list.allocate(bytes)) << "step " << step;
       if (a) live.push_back(a);
+    } else if (choice < 60) {
+      size_t k = random() % live.size();
+      unsigned bytes = some_bytes();
+      uint16_t a = heap.resize(live[k], bytes);
+      ASSERT_EQ(a, list.resize(live[k], bytes)) << "step " << step;
+      if (a) live[k] = a;
     } else {
       size_t k = random() % live.size();
       heap.release(live[k]);
@@ -126,6 +173,7 @@ TEST(DeviceHeap, AgreesWithAPlainFirstFitList) {
       live.pop_back();
     }
     ASSERT_EQ(heap.break_address(), list.break_address()) << "step " << step;
+    ASSERT_EQ(heap.used_bytes(), list.used_bytes()) << "step " << step;
   }
 }
 
