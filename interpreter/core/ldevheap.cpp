@@ -1,5 +1,7 @@
 #include "ldevheap.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -127,8 +129,8 @@ void DeviceHeap::add_free(unsigned start, unsigned units) {
     block_[start + units - 1] = static_cast<uint16_t>(start);  // its footer: where it starts
     unsigned chunk = start / CHUNK_UNITS;
     free_starts_[chunk] |= uint64_t{1} << (start % CHUNK_UNITS);
-    if (units > chunk_largest_[chunk]) chunk_largest_[chunk] = static_cast<uint16_t>(units);
-    if (units > largest_bound_) largest_bound_ = static_cast<uint16_t>(units);
+    chunk_largest_[chunk] = std::max(chunk_largest_[chunk], static_cast<uint16_t>(units));
+    largest_bound_ = std::max(largest_bound_, static_cast<uint16_t>(units));
     lower_hints(start, units);
 }
 

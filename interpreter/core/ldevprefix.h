@@ -25,6 +25,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstddef>
