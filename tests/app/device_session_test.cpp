@@ -10,6 +10,7 @@
 #include "app/run/host_files.h"
 #include "devlib/fills.h"
 #include "devlib/screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace app {
 namespace {
@@ -46,9 +47,10 @@ CheckedRunOptions headless() {
 }
 
 TEST(DeviceSession, ScreenshotIsThePictureBeforeTheExitPath) {
+    test_support::TempFolder folder;
     CheckedRunOptions options = headless();
-    options.screenshot = testing::TempDir() + "session_shot.pgm";
-    options.dump_memory = testing::TempDir() + "session_dump.bin";
+    options.screenshot = folder / "session_shot.pgm";
+    options.dump_memory = folder / "session_dump.bin";
     DeviceSession session;
     session.make_program = [] { return std::make_unique<GreyThenError>(3); };
     testing::internal::CaptureStdout();
@@ -77,9 +79,10 @@ TEST(DeviceSession, ScreenshotIsThePictureBeforeTheExitPath) {
 }
 
 TEST(DeviceSession, TimeoutStopsWithStatus124AndStillSavesTheScreenshot) {
+    test_support::TempFolder folder;
     CheckedRunOptions options = headless();
     options.timeout_ms = 300;
-    options.screenshot = testing::TempDir() + "session_timeout.png";
+    options.screenshot = folder / "session_timeout.png";
     DeviceSession session;
     session.make_program = [] { return std::make_unique<GreyThenError>(0, 1'000'000); };
     testing::internal::CaptureStdout();
@@ -92,7 +95,8 @@ TEST(DeviceSession, TimeoutStopsWithStatus124AndStillSavesTheScreenshot) {
 }
 
 TEST(DeviceSession, RefusedStoreImageNamesTheFile) {
-    const std::string path = testing::TempDir() + "session_bad.store";
+    test_support::TempFolder folder;
+    const std::string path = folder / "session_bad.store";
     const uint8_t junk[] = {'N', 'I', 'M', 'S', 'T', 'O', 'R', 'E', 9, 9};
     ASSERT_TRUE(write_host_file(path, junk).ok());
     DeviceSession session;

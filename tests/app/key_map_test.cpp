@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/keys/key_map.h"
+#include "tests/support/temp_folder.h"
 
 namespace app {
 namespace {
@@ -87,11 +88,12 @@ TEST(KeyMapConfig, ErrorsNameFileAndLine) {
 }
 
 TEST(KeyMapConfig, MissingFileGivesDefaultsAndBadFileIsReported) {
+    test_support::TempFolder folder;
     const auto missing = load_key_map("/nonexistent/nimbaro/keys.conf");
     ASSERT_TRUE(missing.ok());
     EXPECT_EQ(missing->lookup("Enter"), device("CONFIRM"));
 
-    const std::string path = testing::TempDir() + "key_map_test.conf";
+    const std::string path = folder / "key_map_test.conf";
     std::ofstream(path) << "Enter ESC\nbad line here\n";
     const auto bad = load_key_map(path);
     ASSERT_FALSE(bad.ok());

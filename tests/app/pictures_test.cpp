@@ -4,6 +4,7 @@
 #include "app/run/host_files.h"
 #include "app/store/mono_picture.h"
 #include "platform/lcd/image_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace app {
 namespace {
@@ -50,10 +51,11 @@ TEST(Netpbm, DamagedFilesAreRefused) {
 }
 
 TEST(Png, ScreenshotReadsBackAndDamageIsRefused) {
+    test_support::TempFolder folder;
     platform::LcdImage image{};
     image[0] = 255;    // dark top-left pixel
     image[129] = 128;  // blended grey at (1, 1)
-    const std::string path = testing::TempDir() + "pictures_test.png";
+    const std::string path = folder / "pictures_test.png";
     ASSERT_TRUE(write_lcd_picture(path, image).ok());
     auto picture = read_picture(path);
     ASSERT_TRUE(picture.ok()) << picture.fault().message;
@@ -67,7 +69,7 @@ TEST(Png, ScreenshotReadsBackAndDamageIsRefused) {
     file.resize(file.size() / 2);
     EXPECT_FALSE(decode_png(file).ok());
     EXPECT_FALSE(decode_png(bytes("\x89PNG\r\n\x1a\nxxxxxxxxxxxxxxxx")).ok());
-    const auto missing = read_picture(testing::TempDir() + "no-such.png");
+    const auto missing = read_picture(folder / "no-such.png");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.fault().message.find("no-such.png: cannot open"), std::string::npos);
 }

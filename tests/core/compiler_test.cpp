@@ -8,6 +8,7 @@
 
 #include "lcompile.h"
 #include "lua_test_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ std::string read_file(const std::string& path) {
 }
 
 TEST(CompileCommand, WritesTheChunkNextToTheSource) {
-  std::string dir = ::testing::TempDir();
+  test_support::TempFolder folder;
+  std::string dir = folder.path.string();
   std::string source = dir + "/hello.lua";
   std::ofstream(source) << "g.print('hi')\n";
   std::remove((dir + "/hello.lc").c_str());
@@ -90,7 +92,8 @@ TEST(CompileCommand, WritesTheChunkNextToTheSource) {
 }
 
 TEST(CompileCommand, ReportsErrorsWithStatusOne) {
-  std::string dir = ::testing::TempDir();
+  test_support::TempFolder folder;
+  std::string dir = folder.path.string();
   std::string source = dir + "/broken.lua";
   std::ofstream(source) << "local x =\n";
   std::string command = std::string(NIMBARO_NIMBARO_EXE) + " compile " + source + " -o " + dir +

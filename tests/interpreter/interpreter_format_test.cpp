@@ -6,6 +6,7 @@
 
 #include "interpreter/image/image_marker.h"
 #include "run_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace interpreter {
 namespace {
@@ -36,18 +37,14 @@ class InterpreterExec : public testing::InterpreterRun {
   protected:
     void SetUp() override {
         InterpreterRun::SetUp();
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("nimbaro_exec_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder = scratch.path;
         const std::vector<uint8_t> image = make_interpreter_image();
         std::ofstream(folder / "valdrune.exe", std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         machine.dos().set_drive('X', folder);
         machine.add_format(interpreter_format());
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    test_support::TempFolder scratch;
     std::filesystem::path folder;
 };
 

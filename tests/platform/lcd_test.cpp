@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/lcd/image_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -73,7 +74,8 @@ LcdImage gradient() {
 }
 
 TEST(ImageFile, PngHoldsThePictureScaledDarkAsDark) {
-    const auto file = std::filesystem::temp_directory_path() / "nimbaro_lcd_test.png";
+    test_support::TempFolder folder;
+    const auto file = folder.path / "lcd.png";
     std::string fault;
     ASSERT_TRUE(write_png(file, gradient(), 2, fault)) << fault;
 
@@ -88,11 +90,11 @@ TEST(ImageFile, PngHoldsThePictureScaledDarkAsDark) {
     EXPECT_EQ(pixels[0], 255);                  // x 0: white
     EXPECT_EQ(pixels[2 * 100 + 1], 255 - 200);  // x 100 of the LCD, second copy
     EXPECT_EQ(pixels[256 * 127 + 255], 255 - 254);
-    std::filesystem::remove(file);
 }
 
 TEST(ImageFile, PgmHasItsHeaderThenThePixels) {
-    const auto file = std::filesystem::temp_directory_path() / "nimbaro_lcd_test.pgm";
+    test_support::TempFolder folder;
+    const auto file = folder.path / "lcd.pgm";
     std::string fault;
     ASSERT_TRUE(write_pgm(file, gradient(), 1, fault)) << fault;
     std::ifstream in(file, std::ios::binary);
@@ -101,17 +103,17 @@ TEST(ImageFile, PgmHasItsHeaderThenThePixels) {
     ASSERT_EQ(bytes.size(), header.size() + 128 * 64);
     EXPECT_EQ(bytes.substr(0, header.size()), header);
     EXPECT_EQ(uint8_t(bytes[header.size() + 3]), 255 - 6);
-    std::filesystem::remove(file);
 }
 
 TEST(ImageFile, AFileThatCannotBeWrittenIsReportedWithItsName) {
-    const auto file = std::filesystem::temp_directory_path() / "nimbaro_no_such_dir" / "x.png";
+    test_support::TempFolder folder;
+    const auto file = folder.path / "no_such_dir" / "x.png";
     for (auto write : {write_png, write_pgm}) {
         std::string fault;
         EXPECT_FALSE(write(file, gradient(), 1, fault));
         EXPECT_NE(fault.find("x.png"), std::string::npos) << fault;
         fault.clear();
-        EXPECT_FALSE(write(std::filesystem::temp_directory_path() / "y.png", gradient(), 0, fault));
+        EXPECT_FALSE(write(folder.path / "y.png", gradient(), 0, fault));
         EXPECT_NE(fault.find("scale"), std::string::npos);
     }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/memory/device_map.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -89,8 +90,8 @@ struct Parent : Program {
 };
 
 TEST(Machine, ExecReplacesTheProgramAndExitGivesTheStatus) {
-    const auto dir = std::filesystem::temp_directory_path() / "nimbaro_machine_test";
-    std::filesystem::create_directories(dir);
+    test_support::TempFolder folder;
+    const auto dir = folder.path;
     std::ofstream(dir / "CHILD.EXE") << "CHILD";
     std::string console;
     MachineSettings s = quiet_settings(&console);
@@ -101,7 +102,6 @@ TEST(Machine, ExecReplacesTheProgramAndExitGivesTheStatus) {
     int exec_error = 0;
     EXPECT_EQ(m.run(std::make_unique<Parent>(&exec_error), {"X:\\PARENT.EXE"}), 7);
     EXPECT_EQ(exec_error, ENOENT);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

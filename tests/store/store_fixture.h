@@ -14,18 +14,11 @@
 
 #include "launcher/store_editor.h"
 #include "platform/machine/machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace store_test {
 
-// A folder of its own under the system's temporary folder, removed with its contents.
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbaro-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
+using test_support::TempFolder;
 
 inline platform::MachineSettings quiet_settings(std::string* console) {
     platform::MachineSettings s;
