@@ -51,6 +51,29 @@ uint16_t largest(const uint16_t* values, unsigned n) {
 #endif
 }
 
+// The hints of the sizes `first' to `last' (of `n' hints, n a multiple of
+// 8, 16-byte aligned) move to `at': down to it when LOWER, else up to it.
+template <bool LOWER>
+void move_hints(uint16_t* hints, unsigned n, unsigned first, unsigned last, unsigned at) {
+#if defined(__SSE2__)
+    const __m128i to = _mm_set1_epi16(static_cast<short>(at));
+    const __m128i before = _mm_set1_epi16(static_cast<short>(static_cast<int>(first) - 1));
+    const __m128i after = _mm_set1_epi16(static_cast<short>(last + 1));
+    __m128i size = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    for (unsigned i = 0; i < n; i += 8) {
+        __m128i* at_i = reinterpret_cast<__m128i*>(hints + i);
+        __m128i v = _mm_load_si128(at_i);
+        __m128i moved = LOWER ? _mm_min_epi16(v, to) : _mm_max_epi16(v, to);
+        __m128i mine = _mm_and_si128(_mm_cmpgt_epi16(size, before), _mm_cmpgt_epi16(after, size));
+        _mm_store_si128(at_i, _mm_or_si128(_mm_and_si128(mine, moved), _mm_andnot_si128(mine, v)));
+        size = _mm_add_epi16(size, _mm_set1_epi16(8));
+    }
+#else
+    for (unsigned s = first; s <= last && s < n; s++)
+        if (LOWER ? hints[s] > at : hints[s] < at) hints[s] = static_cast<uint16_t>(at);
+#endif
+}
+
 unsigned lowest_bit(uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
@@ -85,43 +108,13 @@ int DeviceHeap::find_first_fit(unsigned units) {
 // A free block of `units' at `start': the first fit of every size up to
 // `units' is there or below.
 void DeviceHeap::lower_hints(unsigned start, unsigned units) {
-#if defined(__SSE2__)
-    const __m128i at = _mm_set1_epi16(static_cast<short>(start));
-    const __m128i last = _mm_set1_epi16(static_cast<short>(units < HINTED ? units : HINTED));
-    __m128i size = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (unsigned i = 0; i < HINTED; i += 8) {
-        __m128i* hints = reinterpret_cast<__m128i*>(&fit_from_[i]);
-        __m128i v = _mm_load_si128(hints);
-        __m128i keep = _mm_cmpgt_epi16(size, last);
-        _mm_store_si128(hints, _mm_or_si128(_mm_and_si128(keep, v),
-                                            _mm_andnot_si128(keep, _mm_min_epi16(v, at))));
-        size = _mm_add_epi16(size, _mm_set1_epi16(8));
-    }
-#else
-    for (unsigned s = 0; s < HINTED && s <= units; s++)
-        if (fit_from_[s] > start) fit_from_[s] = static_cast<uint16_t>(start);
-#endif
+    move_hints<true>(fit_from_.data(), HINTED, 0, units < HINTED ? units : HINTED - 1, start);
 }
 
 // `units' were just taken from the first fit, and `start' follows them: no
 // block of `units' or more starts before `start' now.
 void DeviceHeap::raise_hints(unsigned units, unsigned start) {
-#if defined(__SSE2__)
-    const __m128i at = _mm_set1_epi16(static_cast<short>(start));
-    const __m128i first = _mm_set1_epi16(static_cast<short>(units < HINTED ? units : HINTED));
-    __m128i size = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (unsigned i = 0; i < HINTED; i += 8) {
-        __m128i* hints = reinterpret_cast<__m128i*>(&fit_from_[i]);
-        __m128i v = _mm_load_si128(hints);
-        __m128i keep = _mm_cmplt_epi16(size, first);
-        _mm_store_si128(hints, _mm_or_si128(_mm_and_si128(keep, v),
-                                            _mm_andnot_si128(keep, _mm_max_epi16(v, at))));
-        size = _mm_add_epi16(size, _mm_set1_epi16(8));
-    }
-#else
-    for (unsigned s = units; s < HINTED; s++)
-        if (fit_from_[s] < start) fit_from_[s] = static_cast<uint16_t>(start);
-#endif
+    if (units < HINTED) move_hints<false>(fit_from_.data(), HINTED, units, HINTED - 1, start);
 }
 
 void DeviceHeap::add_free(unsigned start, unsigned units) {
