@@ -10,10 +10,10 @@
 #include <vector>
 
 struct CompileResult {
-  std::vector<uint8_t> chunk;  // the device chunk; empty on failure
-  std::string error;           // "FILE:LINE: message" on failure
-  std::string listing;         // every function's code, when asked for
-  bool ok() const { return error.empty(); }
+    std::vector<uint8_t> chunk;  // the device chunk; empty on failure
+    std::string error;           // "FILE:LINE: message" on failure
+    std::string listing;         // every function's code, when asked for
+    bool ok() const { return error.empty(); }
 };
 
 // `file_name' is the script's file as the compiler is given it. The chunk's

@@ -10,15 +10,15 @@ namespace luac {
 #include "lobject.h"
 #include "lopcodes.h"
 #include "lstate.h"
-}
+}  // namespace luac
 
 namespace luac {
 
 // Writes `main' in the device's chunk format. Returns false, with the reason
 // and the line it belongs to, when the device could not load the chunk.
 struct ChunkProblem {
-  int line = 0;
-  std::string message;
+    int line = 0;
+    std::string message;
 };
 bool dump_device_chunk(const Proto* main, std::vector<uint8_t>* out, ChunkProblem* problem);
 

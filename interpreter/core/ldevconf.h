@@ -9,7 +9,7 @@
 // exceptions of the machine (program exit, exec, time-outs) pass through Lua
 // frames. `status' is the Lua error code being raised.
 struct luai_Unwind {
-  int status;
+    int status;
 };
 
 #endif

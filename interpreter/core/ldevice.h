@@ -23,13 +23,13 @@ uint8_t ldev_precision(lua_State* L);
 // An operand of an extra instruction as the instruction sees it. An operand
 // that lies outside its function's registers or constants reads as nil.
 struct LdevValue {
-  int type = LUA_TNIL;          // LUA_TNIL, LUA_TBOOLEAN, LUA_TNUMBER, LUA_TSTRING, ...
-  float number = 0.0f;          // the number; 0 for any other type
-  bool boolean = false;         // the boolean's value; false for other types
-  const char* bytes = nullptr;  // a string's bytes (NUL-terminated), else nullptr
-  std::size_t length = 0;       // a string's length in bytes
+    int type = LUA_TNIL;          // LUA_TNIL, LUA_TBOOLEAN, LUA_TNUMBER, LUA_TSTRING, ...
+    float number = 0.0f;          // the number; 0 for any other type
+    bool boolean = false;         // the boolean's value; false for other types
+    const char* bytes = nullptr;  // a string's bytes (NUL-terminated), else nullptr
+    std::size_t length = 0;       // a string's length in bytes
 
-  int16_t as_int16() const { return number_to_int16(number); }
+    int16_t as_int16() const { return number_to_int16(number); }
 };
 
 // The host's side of opcodes 38..46. Null members keep the default: nothing
@@ -37,15 +37,19 @@ struct LdevValue {
 // `b' and `c' are RK(B) and RK(C) (R(B) for OP_KEY). None of these may raise
 // a Lua error; they may throw the machine's exceptions.
 struct LdevExtraOps {
-  void* user = nullptr;
-  void (*show)(lua_State* L, void* user) = nullptr;                              // OP_SHOW 38
-  void (*planes)(lua_State* L, void* user, const LdevValue& b) = nullptr;        // OP_PLANES 39
-  void (*cls)(lua_State* L, void* user, const LdevValue& b) = nullptr;           // OP_CLS 40
-  bool (*key)(lua_State* L, void* user, const LdevValue& b) = nullptr;           // OP_KEY 41, R(A) := result
-  void (*scrollx)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;  // 43
-  void (*scrolly)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;  // 44
-  void (*setx)(lua_State* L, void* user, const LdevValue& b) = nullptr;          // OP_SETX 45
-  void (*bitmap)(lua_State* L, void* user, const LdevValue& b, const LdevValue& c) = nullptr;   // 46
+    void* user = nullptr;
+    void (*show)(lua_State* L, void* user) = nullptr;                        // OP_SHOW 38
+    void (*planes)(lua_State* L, void* user, const LdevValue& b) = nullptr;  // OP_PLANES 39
+    void (*cls)(lua_State* L, void* user, const LdevValue& b) = nullptr;     // OP_CLS 40
+    bool (*key)(lua_State* L, void* user,
+                const LdevValue& b) = nullptr;  // OP_KEY 41, R(A) := result
+    void (*scrollx)(lua_State* L, void* user, const LdevValue& b,
+                    const LdevValue& c) = nullptr;  // 43
+    void (*scrolly)(lua_State* L, void* user, const LdevValue& b,
+                    const LdevValue& c) = nullptr;                         // 44
+    void (*setx)(lua_State* L, void* user, const LdevValue& b) = nullptr;  // OP_SETX 45
+    void (*bitmap)(lua_State* L, void* user, const LdevValue& b,
+                   const LdevValue& c) = nullptr;  // 46
 };
 
 // `ops' must outlive its use by L; nullptr restores the defaults.

@@ -24,92 +24,96 @@
 
 namespace {
 
-size_t bytes_in_use(const global_State* g) { return g->totalbytes; }
+size_t bytes_in_use(const global_State* g) {
+    return g->totalbytes;
+}
 
 // Runs a collection from inside the allocator.
 template <class Collect>
 void collect_in_allocation(lua_State* L, Collect collect) {
-  global_State* g = G(L);
-  bool was = g->dev.alloc_gc;
-  g->dev.alloc_gc = true;
-  collect(L);
-  g->dev.alloc_gc = was;
+    global_State* g = G(L);
+    bool was = g->dev.alloc_gc;
+    g->dev.alloc_gc = true;
+    collect(L);
+    g->dev.alloc_gc = was;
 }
 
-void full_collection(lua_State* L) { luaC_fullgc(L); }
+void full_collection(lua_State* L) {
+    luaC_fullgc(L);
+}
 
 void collection_step(lua_State* L) {
-  global_State* g = G(L);
-  if (g->GCthreshold > g->totalbytes) g->GCthreshold = g->totalbytes;  // a step now, not a debt
-  luaC_step(L);
+    global_State* g = G(L);
+    if (g->GCthreshold > g->totalbytes) g->GCthreshold = g->totalbytes;  // a step now, not a debt
+    luaC_step(L);
 }
 
 // A growth by `delta' bytes may proceed while the bytes in use stay below
 // limit - delta; at most one whole collection cycle is spent finding room.
 bool limit_allows(lua_State* L, size_t delta) {
-  global_State* g = G(L);
-  size_t limit = g->dev.memory_limit;
-  if (delta > limit) return false;
-  size_t room = limit - delta;
-  if (!g->dev.gc_blocked) {
-    int pauses = 0;
-    while (bytes_in_use(g) >= room) {
-      if (g->gcstate == GCSpause && ++pauses >= 2) break;
-      collect_in_allocation(L, collection_step);
+    global_State* g = G(L);
+    size_t limit = g->dev.memory_limit;
+    if (delta > limit) return false;
+    size_t room = limit - delta;
+    if (!g->dev.gc_blocked) {
+        int pauses = 0;
+        while (bytes_in_use(g) >= room) {
+            if (g->gcstate == GCSpause && ++pauses >= 2) break;
+            collect_in_allocation(L, collection_step);
+        }
     }
-  }
-  return bytes_in_use(g) < room;
+    return bytes_in_use(g) < room;
 }
 
 // The collector request "set memory limit", k in KiB: the limit is k * 1024
 // in 16 bits (64 gives 0, none), and is raised above the bytes in use when
 // a full collection cannot get below it.
 int set_memory_limit(lua_State* L, int k) {
-  global_State* g = G(L);
-  uint16_t limit = static_cast<uint16_t>(static_cast<unsigned>(k) * 1024u);
-  if (limit != 0 && bytes_in_use(g) > limit) {
-    luaC_fullgc(L);
-    if (bytes_in_use(g) > limit)
-      limit = static_cast<uint16_t>((bytes_in_use(g) / 1024 + 1) * 1024);
-  }
-  g->dev.memory_limit = limit;
-  return limit / 1024;
+    global_State* g = G(L);
+    uint16_t limit = static_cast<uint16_t>(static_cast<unsigned>(k) * 1024u);
+    if (limit != 0 && bytes_in_use(g) > limit) {
+        luaC_fullgc(L);
+        if (bytes_in_use(g) > limit)
+            limit = static_cast<uint16_t>((bytes_in_use(g) / 1024 + 1) * 1024);
+    }
+    g->dev.memory_limit = limit;
+    return limit / 1024;
 }
 
 #if defined(LUAI_NO_DEVICE_MEMORY)
 void* ldev_alloc_limited(lua_State* L, void* block, size_t old_size, size_t new_size) {
-  if (new_size > old_size && G(L)->dev.memory_limit != 0 && !limit_allows(L, new_size - old_size))
-    return nullptr;
-  void* p = ldev_alloc(nullptr, block, old_size, new_size);
-  if (!p && new_size) {
-    collect_in_allocation(L, full_collection);
-    p = ldev_alloc(nullptr, block, old_size, new_size);
-  }
-  return p;
+    if (new_size > old_size && G(L)->dev.memory_limit != 0 && !limit_allows(L, new_size - old_size))
+        return nullptr;
+    void* p = ldev_alloc(nullptr, block, old_size, new_size);
+    if (!p && new_size) {
+        collect_in_allocation(L, full_collection);
+        p = ldev_alloc(nullptr, block, old_size, new_size);
+    }
+    return p;
 }
 #endif
 
 int step(lua_State* L, int kib) {
-  global_State* g = G(L);
-  if (g->dev.gc_blocked) return 1;
-  lu_mem a = static_cast<lu_mem>(kib) << 10;
-  g->GCthreshold = a <= g->totalbytes ? g->totalbytes - a : 0;
-  while (g->GCthreshold <= g->totalbytes) {
-    luaC_step(L);
-    if (g->gcstate == GCSpause) return 1;
-    if (g->dev.gc_blocked) return 1;  // a step ran into the flag
-  }
-  return 0;
+    global_State* g = G(L);
+    if (g->dev.gc_blocked) return 1;
+    lu_mem a = static_cast<lu_mem>(kib) << 10;
+    g->GCthreshold = a <= g->totalbytes ? g->totalbytes - a : 0;
+    while (g->GCthreshold <= g->totalbytes) {
+        luaC_step(L);
+        if (g->gcstate == GCSpause) return 1;
+        if (g->dev.gc_blocked) return 1;  // a step ran into the flag
+    }
+    return 0;
 }
 
 }  // namespace
 
 void* ldev_alloc(void*, void* block, size_t, size_t new_size) {
-  if (new_size == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  return std::realloc(block, new_size);
+    if (new_size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, new_size);
 }
 
 namespace {
@@ -121,10 +125,13 @@ namespace {
 constexpr size_t ARENA_SCALE = 4;
 constexpr size_t ARENA_SIZE = ARENA_SCALE * DEVICE_STACK_START;
 
-[[maybe_unused]] void* host_of(global_State* g, uint16_t address) { return g->dev.arena + ARENA_SCALE * address; }
+[[maybe_unused]] void* host_of(global_State* g, uint16_t address) {
+    return g->dev.arena + ARENA_SCALE * address;
+}
 
 uint16_t address_of(const global_State* g, const void* p) {
-  return static_cast<uint16_t>((static_cast<const unsigned char*>(p) - g->dev.arena) / ARENA_SCALE);
+    return static_cast<uint16_t>((static_cast<const unsigned char*>(p) - g->dev.arena) /
+                                 ARENA_SCALE);
 }
 
 #if !defined(LUAI_NO_DEVICE_MEMORY)
@@ -147,33 +154,35 @@ static_assert(sizeof(TValue) <= ARENA_SCALE * 6 && sizeof(UpVal*) <= ARENA_SCALE
 // The sanitizer build sees the arena's free parts as unaddressable.
 void mark_usable(void* p, size_t size, bool usable) {
 #if defined(__SANITIZE_ADDRESS__)
-  if (usable) __asan_unpoison_memory_region(p, size);
-  else __asan_poison_memory_region(p, size);
+    if (usable)
+        __asan_unpoison_memory_region(p, size);
+    else
+        __asan_poison_memory_region(p, size);
 #else
-  (void)p, (void)size, (void)usable;
+    (void)p, (void)size, (void)usable;
 #endif
 }
 
 // Places the block in the device heap and its host part in the arena; null
 // when the device heap has no room.
 void* place(global_State* g, void* block, size_t old_size, size_t new_size, size_t dev_new_size) {
-  if (new_size > ARENA_SCALE * dev_new_size) std::abort();  // a size the arena cannot hold
-  DeviceHeap& heap = *g->dev.heap;
-  uint16_t address = block ? address_of(g, block) : 0;
-  uint16_t placed = address == 0 ? heap.allocate(static_cast<unsigned>(dev_new_size))
-                                 : heap.resize(address, static_cast<unsigned>(dev_new_size));
-  if (placed == 0) return nullptr;
-  void* p = host_of(g, placed);
-  if (block && placed != address) {
-    mark_usable(p, new_size, true);
-    std::memcpy(p, block, old_size < new_size ? old_size : new_size);
-    mark_usable(block, old_size, false);
-  } else if (new_size > old_size) {
-    mark_usable(static_cast<char*>(p) + old_size, new_size - old_size, true);
-  } else {
-    mark_usable(static_cast<char*>(p) + new_size, old_size - new_size, false);
-  }
-  return p;
+    if (new_size > ARENA_SCALE * dev_new_size) std::abort();  // a size the arena cannot hold
+    DeviceHeap& heap = *g->dev.heap;
+    uint16_t address = block ? address_of(g, block) : 0;
+    uint16_t placed = address == 0 ? heap.allocate(static_cast<unsigned>(dev_new_size))
+                                   : heap.resize(address, static_cast<unsigned>(dev_new_size));
+    if (placed == 0) return nullptr;
+    void* p = host_of(g, placed);
+    if (block && placed != address) {
+        mark_usable(p, new_size, true);
+        std::memcpy(p, block, old_size < new_size ? old_size : new_size);
+        mark_usable(block, old_size, false);
+    } else if (new_size > old_size) {
+        mark_usable(static_cast<char*>(p) + old_size, new_size - old_size, true);
+    } else {
+        mark_usable(static_cast<char*>(p) + new_size, old_size - new_size, false);
+    }
+    return p;
 }
 #endif
 
@@ -181,125 +190,139 @@ void* place(global_State* g, void* block, size_t old_size, size_t new_size, size
 
 void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_size,
                       size_t dev_old_size, size_t dev_new_size) {
-  global_State* g = G(L);
-  if (g->frealloc != ldev_alloc) return (*g->frealloc)(g->ud, block, old_size, new_size);
+    global_State* g = G(L);
+    if (g->frealloc != ldev_alloc) return (*g->frealloc)(g->ud, block, old_size, new_size);
 #if defined(LUAI_NO_DEVICE_MEMORY)
-  (void)dev_old_size;
-  (void)dev_new_size;
-  return ldev_alloc_limited(L, block, old_size, new_size);
+    (void)dev_old_size;
+    (void)dev_new_size;
+    return ldev_alloc_limited(L, block, old_size, new_size);
 #else
-  if (new_size == 0) {
-    if (block) {
-      g->dev.heap->release(address_of(g, block));
-      mark_usable(block, old_size, false);
+    if (new_size == 0) {
+        if (block) {
+            g->dev.heap->release(address_of(g, block));
+            mark_usable(block, old_size, false);
+        }
+        return nullptr;
     }
-    return nullptr;
-  }
-  if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
-      !limit_allows(L, dev_new_size - dev_old_size))
-    return nullptr;
-  void* p = place(g, block, old_size, new_size, dev_new_size);
-  if (!p) {  // the heap is full: collect and try once more
-    collect_in_allocation(L, full_collection);
-    p = place(g, block, old_size, new_size, dev_new_size);
-  }
-  return p;
+    if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
+        !limit_allows(L, dev_new_size - dev_old_size))
+        return nullptr;
+    void* p = place(g, block, old_size, new_size, dev_new_size);
+    if (!p) {  // the heap is full: collect and try once more
+        collect_in_allocation(L, full_collection);
+        p = place(g, block, old_size, new_size, dev_new_size);
+    }
+    return p;
 #endif
 }
 
 void luai_devinit(global_State* g) {
-  luai_devstateinit(&g->dev);
-  g->dev.heap = nullptr;
-  g->dev.arena = nullptr;
-  g->dev.main_address = 0;
+    luai_devstateinit(&g->dev);
+    g->dev.heap = nullptr;
+    g->dev.arena = nullptr;
+    g->dev.main_address = 0;
 #if !defined(LUAI_NO_DEVICE_MEMORY)
-  if (g->frealloc == ldev_alloc) {
-    g->dev.heap = new DeviceHeap();
-    g->dev.arena = static_cast<unsigned char*>(std::calloc(ARENA_SIZE, 1));
-    if (!g->dev.arena) throw std::bad_alloc();
-    mark_usable(g->dev.arena, ARENA_SIZE, false);
-    // The state's own block, allocated before there was a heap, comes first.
-    g->dev.main_address = g->dev.heap->allocate(luai_devsizeof(LG));
-  }
+    if (g->frealloc == ldev_alloc) {
+        g->dev.heap = new DeviceHeap();
+        g->dev.arena = static_cast<unsigned char*>(std::calloc(ARENA_SIZE, 1));
+        if (!g->dev.arena) throw std::bad_alloc();
+        mark_usable(g->dev.arena, ARENA_SIZE, false);
+        // The state's own block, allocated before there was a heap, comes first.
+        g->dev.main_address = g->dev.heap->allocate(luai_devsizeof(LG));
+    }
 #endif
 }
 
 void luai_devclose(global_State* g) {
 #if !defined(LUAI_NO_DEVICE_MEMORY)
-  if (g->dev.arena) {
-    mark_usable(g->dev.arena, ARENA_SIZE, true);
-    std::free(g->dev.arena);
-  }
+    if (g->dev.arena) {
+        mark_usable(g->dev.arena, ARENA_SIZE, true);
+        std::free(g->dev.arena);
+    }
 #endif
-  delete g->dev.heap;
-  g->dev.heap = nullptr;
-  g->dev.arena = nullptr;
+    delete g->dev.heap;
+    g->dev.heap = nullptr;
+    g->dev.arena = nullptr;
 }
 
 uint16_t ldev_device_address(lua_State* L, int index) {
-  const void* p = lua_topointer(L, index);
-  if (!p) return 0;
-  size_t extra = 0;
-  if (lua_type(L, index) == LUA_TUSERDATA) {  // the pointer is to the data
-    p = static_cast<const Udata*>(p) - 1;
-    extra = 10;
-  }
-  const global_State* g = G(L);
-  if (!g->dev.heap) return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
-  if (p == g->mainthread) return g->dev.main_address;
-  return static_cast<uint16_t>(address_of(g, p) + extra);
+    const void* p = lua_topointer(L, index);
+    if (!p) return 0;
+    size_t extra = 0;
+    if (lua_type(L, index) == LUA_TUSERDATA) {  // the pointer is to the data
+        p = static_cast<const Udata*>(p) - 1;
+        extra = 10;
+    }
+    const global_State* g = G(L);
+    if (!g->dev.heap) return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+    if (p == g->mainthread) return g->dev.main_address;
+    return static_cast<uint16_t>(address_of(g, p) + extra);
 }
 
 size_t ldev_heap_used(lua_State* L) {
-  const DeviceHeap* heap = G(L)->dev.heap;
-  return heap ? heap->used_bytes() : 0;
+    const DeviceHeap* heap = G(L)->dev.heap;
+    return heap ? heap->used_bytes() : 0;
 }
 
 size_t ldev_heap_blocks(lua_State* L) {
-  const DeviceHeap* heap = G(L)->dev.heap;
-  return heap ? heap->used_blocks() : 0;
+    const DeviceHeap* heap = G(L)->dev.heap;
+    return heap ? heap->used_blocks() : 0;
 }
 
 uint16_t ldev_heap_break(lua_State* L) {
-  const DeviceHeap* heap = G(L)->dev.heap;
-  return heap ? heap->break_address() : static_cast<uint16_t>(DEVICE_HEAP_START);
+    const DeviceHeap* heap = G(L)->dev.heap;
+    return heap ? heap->break_address() : static_cast<uint16_t>(DEVICE_HEAP_START);
 }
 
 int luai_devgc(lua_State* L, int what, int data) {
-  global_State* g = G(L);
-  switch (what) {
-    case LUA_GCSTOP: g->dev.gc_blocked = true; return 0;
-    case LUA_GCRESTART: g->dev.gc_blocked = false; return 0;
-    case LUA_GCCOLLECT: luaC_fullgc(L); return 0;
-    case LUA_GCCOUNT: return static_cast<int>(bytes_in_use(g) >> 10);
-    case LUA_GCCOUNTB: return static_cast<int>(bytes_in_use(g) & 0x3FF);
-    case LUA_GCSTEP: return step(L, data);
-    case LUA_GCSETPAUSE: {
-      int previous = g->gcpause;
-      g->gcpause = data;
-      return previous;
+    global_State* g = G(L);
+    switch (what) {
+        case LUA_GCSTOP:
+            g->dev.gc_blocked = true;
+            return 0;
+        case LUA_GCRESTART:
+            g->dev.gc_blocked = false;
+            return 0;
+        case LUA_GCCOLLECT:
+            luaC_fullgc(L);
+            return 0;
+        case LUA_GCCOUNT:
+            return static_cast<int>(bytes_in_use(g) >> 10);
+        case LUA_GCCOUNTB:
+            return static_cast<int>(bytes_in_use(g) & 0x3FF);
+        case LUA_GCSTEP:
+            return step(L, data);
+        case LUA_GCSETPAUSE: {
+            int previous = g->gcpause;
+            g->gcpause = data;
+            return previous;
+        }
+        case LUA_GCSETSTEPMUL: {
+            int previous = g->gcstepmul;
+            g->gcstepmul = data;
+            return previous;
+        }
+        case LDEV_GCSETMEMLIMIT:
+            return set_memory_limit(L, data);
+        case LDEV_GCGETMEMLIMIT:
+            return g->dev.memory_limit / 1024;
+        default:
+            return -1;
     }
-    case LUA_GCSETSTEPMUL: {
-      int previous = g->gcstepmul;
-      g->gcstepmul = data;
-      return previous;
-    }
-    case LDEV_GCSETMEMLIMIT: return set_memory_limit(L, data);
-    case LDEV_GCGETMEMLIMIT: return g->dev.memory_limit / 1024;
-    default: return -1;
-  }
 }
 
 void luai_anchor(lua_State* L, GCObject* o) {
-  LdevGlobal& dev = G(L)->dev;
-  lua_assert(dev.nanchors < LDEV_MAX_ANCHORS);
-  if (dev.nanchors < LDEV_MAX_ANCHORS) dev.anchors[dev.nanchors] = o;
-  dev.nanchors++;
+    LdevGlobal& dev = G(L)->dev;
+    lua_assert(dev.nanchors < LDEV_MAX_ANCHORS);
+    if (dev.nanchors < LDEV_MAX_ANCHORS) dev.anchors[dev.nanchors] = o;
+    dev.nanchors++;
 }
 
-void luai_unanchor(lua_State* L) { G(L)->dev.nanchors--; }
+void luai_unanchor(lua_State* L) {
+    G(L)->dev.nanchors--;
+}
 
 void luai_errorraised(lua_State* L) {
-  G(L)->dev.gc_blocked = false;
-  G(L)->dev.nanchors = 0;
+    G(L)->dev.gc_blocked = false;
+    G(L)->dev.nanchors = 0;
 }

@@ -6,60 +6,68 @@
 #include "lstate.h"
 
 void luai_devstateinit(LdevGlobal* g) {
-  g->budget = LDEV_SAFEPOINT_PERIOD;
-  g->period = LDEV_SAFEPOINT_PERIOD;
-  g->safepoint = nullptr;
-  g->safepoint_user = nullptr;
-  g->console = nullptr;
-  g->console_user = nullptr;
-  g->extra_ops = nullptr;
-  g->precision = 6;
-  g->memory_limit = 0;
-  g->gc_blocked = false;
-  g->alloc_gc = false;
-  g->nanchors = 0;
+    g->budget = LDEV_SAFEPOINT_PERIOD;
+    g->period = LDEV_SAFEPOINT_PERIOD;
+    g->safepoint = nullptr;
+    g->safepoint_user = nullptr;
+    g->console = nullptr;
+    g->console_user = nullptr;
+    g->extra_ops = nullptr;
+    g->precision = 6;
+    g->memory_limit = 0;
+    g->gc_blocked = false;
+    g->alloc_gc = false;
+    g->nanchors = 0;
 }
 
-void ldev_set_precision(lua_State* L, uint8_t precision) { G(L)->dev.precision = precision; }
+void ldev_set_precision(lua_State* L, uint8_t precision) {
+    G(L)->dev.precision = precision;
+}
 
-uint8_t ldev_precision(lua_State* L) { return G(L)->dev.precision; }
+uint8_t ldev_precision(lua_State* L) {
+    return G(L)->dev.precision;
+}
 
-void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops) { G(L)->dev.extra_ops = ops; }
+void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops) {
+    G(L)->dev.extra_ops = ops;
+}
 
 void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user, int32_t period) {
-  LdevGlobal& dev = G(L)->dev;
-  dev.safepoint = fn;
-  dev.safepoint_user = user;
-  dev.period = period > 0 ? period : LDEV_SAFEPOINT_PERIOD;
-  dev.budget = dev.period;
+    LdevGlobal& dev = G(L)->dev;
+    dev.safepoint = fn;
+    dev.safepoint_user = user;
+    dev.period = period > 0 ? period : LDEV_SAFEPOINT_PERIOD;
+    dev.budget = dev.period;
 }
 
 void luai_safepoint(lua_State* L) {
-  LdevGlobal& dev = G(L)->dev;
-  uint32_t executed = static_cast<uint32_t>(dev.period - dev.budget);
-  dev.budget = dev.period;
-  if (dev.safepoint) dev.safepoint(L, dev.safepoint_user, executed);
+    LdevGlobal& dev = G(L)->dev;
+    uint32_t executed = static_cast<uint32_t>(dev.period - dev.budget);
+    dev.budget = dev.period;
+    if (dev.safepoint) dev.safepoint(L, dev.safepoint_user, executed);
 }
 
 void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user) {
-  G(L)->dev.console = fn;
-  G(L)->dev.console_user = user;
+    G(L)->dev.console = fn;
+    G(L)->dev.console_user = user;
 }
 
 void ldev_console_write(lua_State* L, const char* text) {
-  const LdevGlobal& dev = G(L)->dev;
-  if (dev.console) {
-    dev.console(L, dev.console_user, text);
-  } else {
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-  }
+    const LdevGlobal& dev = G(L)->dev;
+    if (dev.console) {
+        dev.console(L, dev.console_user, text);
+    } else {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
 }
 
-void luai_devconsole(lua_State* L, const char* text) { ldev_console_write(L, text); }
+void luai_devconsole(lua_State* L, const char* text) {
+    ldev_console_write(L, text);
+}
 
 std::string ldev_panic_text(lua_State* L) {
-  const char* message = lua_tostring(L, -1);
-  return std::string("PANIC: unprotected error in call to Lua API (") +
-         (message ? message : "(null)") + ")\n";
+    const char* message = lua_tostring(L, -1);
+    return std::string("PANIC: unprotected error in call to Lua API (") +
+           (message ? message : "(null)") + ")\n";
 }

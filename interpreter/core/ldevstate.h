@@ -27,24 +27,24 @@ constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
 constexpr int LDEV_MAX_ANCHORS = 8;
 
 struct LdevGlobal {
-  int32_t budget;   // instructions left until the next safe-point call
-  int32_t period;
-  LdevSafepointFn safepoint;
-  void* safepoint_user;
-  LdevConsoleFn console;
-  void* console_user;
-  const LdevExtraOps* extra_ops;
-  uint8_t precision;  // digits of number-to-text
+    int32_t budget;  // instructions left until the next safe-point call
+    int32_t period;
+    LdevSafepointFn safepoint;
+    void* safepoint_user;
+    LdevConsoleFn console;
+    void* console_user;
+    const LdevExtraOps* extra_ops;
+    uint8_t precision;  // digits of number-to-text
 
-  // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
-  uint16_t memory_limit;
-  bool gc_blocked;  // collector stopped, loading, or already collecting
-  bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
-  int nanchors;     // objects under construction, marked as roots
-  GCObject* anchors[LDEV_MAX_ANCHORS];
-  DeviceHeap* heap;       // the data segment's heap; null with a foreign allocator
-  unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
-  uint16_t main_address;  // the main state's block, which lies outside the arena
+    // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
+    uint16_t memory_limit;
+    bool gc_blocked;  // collector stopped, loading, or already collecting
+    bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
+    int nanchors;     // objects under construction, marked as roots
+    GCObject* anchors[LDEV_MAX_ANCHORS];
+    DeviceHeap* heap;       // the data segment's heap; null with a foreign allocator
+    unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
+    uint16_t main_address;  // the main state's block, which lies outside the arena
 };
 
 struct global_State;

@@ -8,24 +8,24 @@
 #include <vector>
 
 struct ChunkConstant {
-  int type = 0;  // the type byte as written (0 nil, 1 boolean, 3 number, 4 string, or any other)
-  float number = 0.0f;
-  bool boolean = false;
-  std::string text;
+    int type = 0;  // the type byte as written (0 nil, 1 boolean, 3 number, 4 string, or any other)
+    float number = 0.0f;
+    bool boolean = false;
+    std::string text;
 
-  static ChunkConstant nil() { return {}; }
-  static ChunkConstant num(float x) { return {3, x, false, {}}; }
-  static ChunkConstant str(std::string s) { return {4, 0.0f, false, std::move(s)}; }
+    static ChunkConstant nil() { return {}; }
+    static ChunkConstant num(float x) { return {3, x, false, {}}; }
+    static ChunkConstant str(std::string s) { return {4, 0.0f, false, std::move(s)}; }
 };
 
 struct ChunkFunction {
-  uint8_t nups = 0;
-  uint8_t params = 0;
-  uint8_t vararg = 2;
-  uint8_t max_stack = 2;
-  std::vector<uint32_t> code;  // empty: a single RETURN 0 1
-  std::vector<ChunkConstant> constants;
-  std::vector<ChunkFunction> functions;
+    uint8_t nups = 0;
+    uint8_t params = 0;
+    uint8_t vararg = 2;
+    uint8_t max_stack = 2;
+    std::vector<uint32_t> code;  // empty: a single RETURN 0 1
+    std::vector<ChunkConstant> constants;
+    std::vector<ChunkFunction> functions;
 };
 
 uint32_t op_abc(int op, int a, int b, int c);

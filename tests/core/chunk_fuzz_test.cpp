@@ -14,9 +14,9 @@ namespace {
 struct OutOfTime {};
 
 void stop_after_budget(lua_State*, void* user, uint32_t instructions) {
-  uint64_t& left = *static_cast<uint64_t*>(user);
-  if (left <= instructions) throw OutOfTime{};
-  left -= instructions;
+    uint64_t& left = *static_cast<uint64_t*>(user);
+    if (left <= instructions) throw OutOfTime{};
+    left -= instructions;
 }
 
 const char* const SEED_PROGRAM = R"(
@@ -31,33 +31,33 @@ const char* const SEED_PROGRAM = R"(
 )";
 
 TEST(ChunkFuzz, DamagedChunksFailSafely) {
-  CompileResult seed = compile_script(SEED_PROGRAM, "fuzz.lua");
-  ASSERT_TRUE(seed.ok()) << seed.error;
-  std::mt19937 random(20261222);
-  int loaded = 0;
-  for (int round = 0; round < 3000; round++) {
-    std::vector<uint8_t> chunk = seed.chunk;
-    int changes = 1 + static_cast<int>(random() % 4);
-    for (int c = 0; c < changes; c++) {
-      size_t at = 12 + random() % (chunk.size() - 12);
-      chunk[at] = static_cast<uint8_t>(random() & 0xFF);
+    CompileResult seed = compile_script(SEED_PROGRAM, "fuzz.lua");
+    ASSERT_TRUE(seed.ok()) << seed.error;
+    std::mt19937 random(20261222);
+    int loaded = 0;
+    for (int round = 0; round < 3000; round++) {
+        std::vector<uint8_t> chunk = seed.chunk;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; c++) {
+            size_t at = 12 + random() % (chunk.size() - 12);
+            chunk[at] = static_cast<uint8_t>(random() & 0xFF);
+        }
+        if (random() % 8 == 0) chunk.resize(12 + random() % (chunk.size() - 12));
+        LuaTestHost host;
+        uint64_t budget = 20000;
+        ldev_set_safepoint(host.state(), stop_after_budget, &budget, 500);
+        lua_State* L = host.state();
+        if (ldev_load_chunk(L, chunk.data(), static_cast<uint16_t>(chunk.size()), "MAIN") != 0) {
+            lua_pop(L, 1);
+            continue;
+        }
+        loaded++;
+        try {
+            lua_pcall(L, 0, 0, 0);
+        } catch (const OutOfTime&) {
+        }
     }
-    if (random() % 8 == 0) chunk.resize(12 + random() % (chunk.size() - 12));
-    LuaTestHost host;
-    uint64_t budget = 20000;
-    ldev_set_safepoint(host.state(), stop_after_budget, &budget, 500);
-    lua_State* L = host.state();
-    if (ldev_load_chunk(L, chunk.data(), static_cast<uint16_t>(chunk.size()), "MAIN") != 0) {
-      lua_pop(L, 1);
-      continue;
-    }
-    loaded++;
-    try {
-      lua_pcall(L, 0, 0, 0);
-    } catch (const OutOfTime&) {
-    }
-  }
-  EXPECT_GT(loaded, 100);  // enough damaged chunks got past the loader to run
+    EXPECT_GT(loaded, 100);  // enough damaged chunks got past the loader to run
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 namespace {
 
 struct MachineExit {
-  int code;
+    int code;
 };
 
-int exit_program(lua_State* L) { throw MachineExit{static_cast<int>(lua_tointeger(L, 1))}; }
+int exit_program(lua_State* L) {
+    throw MachineExit{static_cast<int>(lua_tointeger(L, 1))};
+}
 
 // Leaves open upvalues, pcalls and C calls on the way to the exception.
 const char* const PROGRAM = R"(
@@ -24,32 +26,34 @@ const char* const PROGRAM = R"(
 )";
 
 TEST(ForeignExceptions, PassThroughProtectedCalls) {
-  LuaTestHost host;
-  lua_State* L = host.state();
-  lua_register(L, "exit_program", exit_program);
-  int top = lua_gettop(L);
-  try {
-    host.run_source(PROGRAM);  // a lua_pcall, and 21 lib.pcall inside
-    FAIL() << "the exception was caught by Lua";
-  } catch (const MachineExit& e) {
-    EXPECT_EQ(e.code, 7);
-  }
-  EXPECT_EQ(lua_gettop(L), top);
-  // The state keeps working: errors, protected calls and collection.
-  EXPECT_EQ(host.run_source("lib.collectgarbage() local ok, e = lib.pcall(error, 'x') g.print(ok, e)"), "");
-  EXPECT_EQ(host.output, "false\tx\n");
+    LuaTestHost host;
+    lua_State* L = host.state();
+    lua_register(L, "exit_program", exit_program);
+    int top = lua_gettop(L);
+    try {
+        host.run_source(PROGRAM);  // a lua_pcall, and 21 lib.pcall inside
+        FAIL() << "the exception was caught by Lua";
+    } catch (const MachineExit& e) {
+        EXPECT_EQ(e.code, 7);
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+    // The state keeps working: errors, protected calls and collection.
+    EXPECT_EQ(
+        host.run_source("lib.collectgarbage() local ok, e = lib.pcall(error, 'x') g.print(ok, e)"),
+        "");
+    EXPECT_EQ(host.output, "false\tx\n");
 }
 
 TEST(ForeignExceptions, PassThroughAnUnprotectedCall) {
-  LuaTestHost host;
-  lua_State* L = host.state();
-  lua_register(L, "exit_program", exit_program);
-  lua_getglobal(L, "exit_program");
-  lua_pushinteger(L, 3);
-  EXPECT_THROW(lua_call(L, 1, 0), MachineExit);
-  EXPECT_EQ(lua_gettop(L), 0);
-  EXPECT_EQ(host.run_source("g.print(1 + 1)"), "");
-  EXPECT_EQ(host.output, "2\n");
+    LuaTestHost host;
+    lua_State* L = host.state();
+    lua_register(L, "exit_program", exit_program);
+    lua_getglobal(L, "exit_program");
+    lua_pushinteger(L, 3);
+    EXPECT_THROW(lua_call(L, 1, 0), MachineExit);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(host.run_source("g.print(1 + 1)"), "");
+    EXPECT_EQ(host.output, "2\n");
 }
 
 }  // namespace

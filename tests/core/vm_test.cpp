@@ -9,42 +9,53 @@ namespace {
 
 // Records every extra instruction as a line of text.
 struct Recorder {
-  std::string log;
-  bool key_down = true;
+    std::string log;
+    bool key_down = true;
 
-  static std::string text(const LdevValue& v) {
-    switch (v.type) {
-      case LUA_TNUMBER: return std::to_string(v.as_int16());
-      case LUA_TBOOLEAN: return v.boolean ? "true" : "false";
-      case LUA_TSTRING: return "\"" + std::string(v.bytes, v.length) + "\"";
-      case LUA_TNIL: return "nil";
-      default: return "other";
+    static std::string text(const LdevValue& v) {
+        switch (v.type) {
+            case LUA_TNUMBER:
+                return std::to_string(v.as_int16());
+            case LUA_TBOOLEAN:
+                return v.boolean ? "true" : "false";
+            case LUA_TSTRING:
+                return "\"" + std::string(v.bytes, v.length) + "\"";
+            case LUA_TNIL:
+                return "nil";
+            default:
+                return "other";
+        }
     }
-  }
-  static Recorder& of(void* user) { return *static_cast<Recorder*>(user); }
+    static Recorder& of(void* user) { return *static_cast<Recorder*>(user); }
 
-  LdevExtraOps ops() {
-    LdevExtraOps o;
-    o.user = this;
-    o.show = [](lua_State*, void* u) { of(u).log += "show;"; };
-    o.planes = [](lua_State*, void* u, const LdevValue& b) { of(u).log += "planes " + text(b) + ";"; };
-    o.cls = [](lua_State*, void* u, const LdevValue& b) { of(u).log += "cls " + text(b) + ";"; };
-    o.key = [](lua_State*, void* u, const LdevValue& b) {
-      of(u).log += "key " + text(b) + ";";
-      return of(u).key_down;
-    };
-    o.scrollx = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
-      of(u).log += "scrollx " + text(b) + " " + text(c) + ";";
-    };
-    o.scrolly = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
-      of(u).log += "scrolly " + text(b) + " " + text(c) + ";";
-    };
-    o.setx = [](lua_State*, void* u, const LdevValue& b) { of(u).log += "setx " + text(b) + ";"; };
-    o.bitmap = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
-      of(u).log += "bitmap " + text(b) + " " + text(c) + ";";
-    };
-    return o;
-  }
+    LdevExtraOps ops() {
+        LdevExtraOps o;
+        o.user = this;
+        o.show = [](lua_State*, void* u) { of(u).log += "show;"; };
+        o.planes = [](lua_State*, void* u, const LdevValue& b) {
+            of(u).log += "planes " + text(b) + ";";
+        };
+        o.cls = [](lua_State*, void* u, const LdevValue& b) {
+            of(u).log += "cls " + text(b) + ";";
+        };
+        o.key = [](lua_State*, void* u, const LdevValue& b) {
+            of(u).log += "key " + text(b) + ";";
+            return of(u).key_down;
+        };
+        o.scrollx = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
+            of(u).log += "scrollx " + text(b) + " " + text(c) + ";";
+        };
+        o.scrolly = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
+            of(u).log += "scrolly " + text(b) + " " + text(c) + ";";
+        };
+        o.setx = [](lua_State*, void* u, const LdevValue& b) {
+            of(u).log += "setx " + text(b) + ";";
+        };
+        o.bitmap = [](lua_State*, void* u, const LdevValue& b, const LdevValue& c) {
+            of(u).log += "bitmap " + text(b) + " " + text(c) + ";";
+        };
+        return o;
+    }
 };
 
 const char* const ALL_EXTRA_INSTRUCTIONS = R"(
@@ -62,106 +73,111 @@ const char* const ALL_EXTRA_INSTRUCTIONS = R"(
 )";
 
 TEST(ExtraInstructions, ReachTheHostWithTheirOperands) {
-  LuaTestHost host;
-  Recorder recorder;
-  LdevExtraOps ops = recorder.ops();
-  ldev_set_extra_ops(host.state(), &ops);
-  ASSERT_EQ(host.run_source(ALL_EXTRA_INSTRUCTIONS), "");
-  EXPECT_EQ(recorder.log,
-            "show;planes false;planes 0;cls 3;key 36;scrollx -2 4;scrolly 4 0;setx 10;bitmap 5 \"AB\";");
-  EXPECT_EQ(host.output, "true\t-3\t-1\t0\t-2\n");
+    LuaTestHost host;
+    Recorder recorder;
+    LdevExtraOps ops = recorder.ops();
+    ldev_set_extra_ops(host.state(), &ops);
+    ASSERT_EQ(host.run_source(ALL_EXTRA_INSTRUCTIONS), "");
+    EXPECT_EQ(recorder.log,
+              "show;planes false;planes 0;cls 3;key 36;scrollx -2 4;scrolly 4 0;setx 10;bitmap 5 "
+              "\"AB\";");
+    EXPECT_EQ(host.output, "true\t-3\t-1\t0\t-2\n");
 }
 
 TEST(ExtraInstructions, WithoutAHostFloorWorksAndKeysAreUp) {
-  LuaTestHost host;
-  ASSERT_EQ(host.run_source(ALL_EXTRA_INSTRUCTIONS), "");
-  EXPECT_EQ(host.output, "false\t-3\t-1\t0\t-2\n");
+    LuaTestHost host;
+    ASSERT_EQ(host.run_source(ALL_EXTRA_INSTRUCTIONS), "");
+    EXPECT_EQ(host.output, "false\t-3\t-1\t0\t-2\n");
 }
 
 TEST(ExtraInstructions, OperandsOutsideTheFunctionReadAsNil) {
-  LuaTestHost host;
-  Recorder recorder;
-  LdevExtraOps ops = recorder.ops();
-  ldev_set_extra_ops(host.state(), &ops);
-  ChunkFunction f;  // the checker leaves "used" operands unchecked
-  f.constants = {ChunkConstant::str("bits")};
-  f.code = {op_abc(46, 0, RK_CONSTANT + 0, RK_CONSTANT + 200), op_abc(43, 0, 250, 1),
-            op_abc(42, 1, 0, 0), op_abc(30, 0, 1, 0)};
-  EXPECT_EQ(host.run_chunk(build_chunk(f)), "");
-  EXPECT_EQ(recorder.log, "bitmap \"bits\" nil;scrollx nil nil;");
+    LuaTestHost host;
+    Recorder recorder;
+    LdevExtraOps ops = recorder.ops();
+    ldev_set_extra_ops(host.state(), &ops);
+    ChunkFunction f;  // the checker leaves "used" operands unchecked
+    f.constants = {ChunkConstant::str("bits")};
+    f.code = {op_abc(46, 0, RK_CONSTANT + 0, RK_CONSTANT + 200), op_abc(43, 0, 250, 1),
+              op_abc(42, 1, 0, 0), op_abc(30, 0, 1, 0)};
+    EXPECT_EQ(host.run_chunk(build_chunk(f)), "");
+    EXPECT_EQ(recorder.log, "bitmap \"bits\" nil;scrollx nil nil;");
 }
 
 struct Safepoints {
-  uint64_t calls = 0;
-  uint64_t instructions = 0;
-  uint64_t stop_after = 0;
+    uint64_t calls = 0;
+    uint64_t instructions = 0;
+    uint64_t stop_after = 0;
 };
 
 struct StopProgram {};
 
 void count_safepoint(lua_State*, void* user, uint32_t instructions) {
-  Safepoints& s = *static_cast<Safepoints*>(user);
-  s.calls++;
-  s.instructions += instructions;
-  if (s.stop_after && s.instructions >= s.stop_after) throw StopProgram{};
+    Safepoints& s = *static_cast<Safepoints*>(user);
+    s.calls++;
+    s.instructions += instructions;
+    if (s.stop_after && s.instructions >= s.stop_after) throw StopProgram{};
 }
 
 TEST(SafePoints, LoopsAndCallsReachTheHost) {
-  const char* const programs[] = {
-    "local x = 0 for i = 1, 100000 do x = x + i end",                 // numeric for
-    "local i = 0 while i < 100000 do i = i + 1 end",                  // backward jump
-    "local function f() return 1 end for i = 1, 30000 do f() end",    // calls
-    "local t = {} for i = 1, 5000 do t[i] = i end for k, v in lib.pairs(t) do end",  // generic for
-  };
-  for (const char* program : programs) {
-    LuaTestHost host;
-    Safepoints s;
-    ldev_set_safepoint(host.state(), count_safepoint, &s, 1000);
-    ASSERT_EQ(host.run_source(program), "") << program;
-    EXPECT_GT(s.calls, 10u) << program;
-    EXPECT_GE(s.instructions, s.calls * 1000) << program;
-  }
+    const char* const programs[] = {
+        "local x = 0 for i = 1, 100000 do x = x + i end",               // numeric for
+        "local i = 0 while i < 100000 do i = i + 1 end",                // backward jump
+        "local function f() return 1 end for i = 1, 30000 do f() end",  // calls
+        "local t = {} for i = 1, 5000 do t[i] = i end for k, v in lib.pairs(t) do end",  // generic
+                                                                                         // for
+    };
+    for (const char* program : programs) {
+        LuaTestHost host;
+        Safepoints s;
+        ldev_set_safepoint(host.state(), count_safepoint, &s, 1000);
+        ASSERT_EQ(host.run_source(program), "") << program;
+        EXPECT_GT(s.calls, 10u) << program;
+        EXPECT_GE(s.instructions, s.calls * 1000) << program;
+    }
 }
 
 TEST(SafePoints, AnEndlessLoopCanBeStoppedByTheMachine) {
-  LuaTestHost host;
-  Safepoints s;
-  s.stop_after = 200000;
-  ldev_set_safepoint(host.state(), count_safepoint, &s);
-  EXPECT_THROW(host.run_source("while true do end"), StopProgram);
-  EXPECT_EQ(host.run_source("g.print('still usable')"), "");
-  EXPECT_EQ(host.output, "still usable\n");
+    LuaTestHost host;
+    Safepoints s;
+    s.stop_after = 200000;
+    ldev_set_safepoint(host.state(), count_safepoint, &s);
+    EXPECT_THROW(host.run_source("while true do end"), StopProgram);
+    EXPECT_EQ(host.run_source("g.print('still usable')"), "");
+    EXPECT_EQ(host.output, "still usable\n");
 }
 
 TEST(DeviceBuild, LimitsAndTexts) {
-  LuaTestHost host;
-  lua_State* L = host.state();
-  EXPECT_EQ(std::string(lua_typename(L, LUA_TNONE)), "novl");
-  EXPECT_TRUE(lua_checkstack(L, 5990));
-  EXPECT_FALSE(lua_checkstack(L, 6001));
+    LuaTestHost host;
+    lua_State* L = host.state();
+    EXPECT_EQ(std::string(lua_typename(L, LUA_TNONE)), "novl");
+    EXPECT_TRUE(lua_checkstack(L, 5990));
+    EXPECT_FALSE(lua_checkstack(L, 6001));
 
-  struct Case { const char* program; const char* error; };
-  const Case cases[] = {
-    // The device's heap fills before the stack reaches its size limit.
-    {"local function f(n) return 1 + f(n + 1) end f(1)", "\n\rlua:not enough memory"},
-    {"local t = lib.setmetatable({}, {__index = function(t, k) return t[k] end}) return t.x",
-     "C stack overflow"},
-    {"return table.insert()", "bad argument #1 to 'insert' (table expected, got novl)"},
-  };
-  for (const Case& c : cases) {
-    std::string error = host.run_source(c.program);
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.program << " gave " << error;
-  }
+    struct Case {
+        const char* program;
+        const char* error;
+    };
+    const Case cases[] = {
+        // The device's heap fills before the stack reaches its size limit.
+        {"local function f(n) return 1 + f(n + 1) end f(1)", "\n\rlua:not enough memory"},
+        {"local t = lib.setmetatable({}, {__index = function(t, k) return t[k] end}) return t.x",
+         "C stack overflow"},
+        {"return table.insert()", "bad argument #1 to 'insert' (table expected, got novl)"},
+    };
+    for (const Case& c : cases) {
+        std::string error = host.run_source(c.program);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.program << " gave " << error;
+    }
 }
 
 TEST(DeviceBuild, PanicTextCarriesTheErrorValue) {
-  LuaTestHost host;
-  lua_State* L = host.state();
-  lua_pushstring(L, "boom");
-  EXPECT_EQ(ldev_panic_text(L), "PANIC: unprotected error in call to Lua API (boom)\n");
-  lua_pushboolean(L, 1);
-  EXPECT_EQ(ldev_panic_text(L), "PANIC: unprotected error in call to Lua API ((null))\n");
-  lua_pop(L, 2);
+    LuaTestHost host;
+    lua_State* L = host.state();
+    lua_pushstring(L, "boom");
+    EXPECT_EQ(ldev_panic_text(L), "PANIC: unprotected error in call to Lua API (boom)\n");
+    lua_pushboolean(L, 1);
+    EXPECT_EQ(ldev_panic_text(L), "PANIC: unprotected error in call to Lua API ((null))\n");
+    lua_pop(L, 2);
 }
 
 }  // namespace
