@@ -12,7 +12,7 @@ constexpr const char* DESCRIPTION =
     "in a window, a terminal or headless; and the tools around them.";
 }
 
-int nimbaro_main(int argc, char** argv) {
+int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_commands) {
     CLI::App cli{DESCRIPTION, "nimbaro"};
     cli.require_subcommand(1);
     cli.footer(
@@ -23,13 +23,15 @@ int nimbaro_main(int argc, char** argv) {
     add_run_command(cli, &run);
     add_compile_command(cli, &run);
     add_store_command(cli, &run);
+    add_web_command(cli, &run);
+    for (const AddCommand add : more_commands) add(cli, &run);
     const auto known = [&](const char* name) {
         for (const CLI::App* sub : cli.get_subcommands({}))
             if (sub->check_name(name)) return true;
         return false;
     };
     if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-        std::fprintf(stderr, "nimbaro: unknown command \"%s\" (boot, run, compile or store)\n",
+        std::fprintf(stderr, "nimbaro: unknown command \"%s\" (boot, run, compile, store or web)\n",
                      argv[1]);
         return EXIT_USAGE;
     }

@@ -58,6 +58,9 @@ class InteractiveDisplay : public platform::FrontEnd {
     void save_screenshot(const platform::Machine& machine);
     // Messages for the user outside the picture (stderr by default).
     virtual void notice(const std::string& text);
+    // Lets real time pass while virtual time waits for it (pacing, pause): a sleep by
+    // default; a page must give the browser its thread back instead.
+    virtual void wait_real(RealClock::duration duration);
 
     virtual void poll_input(platform::Machine& machine) = 0;
     virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;

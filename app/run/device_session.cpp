@@ -138,7 +138,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
 
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
-    {
+    if (session.display) {
+        front_end.display_ = session.display(label);
+    } else {
         auto display = open_display(choose_display(options.display), label, console);
         if (!display) {
             return report_fault(display.fault());

@@ -16,6 +16,8 @@
 
 namespace app {
 
+struct SessionLabel;
+
 struct DeviceSession {
     // Shown in the display's title; the store name of the script run, when known.
     std::string script;
@@ -29,6 +31,8 @@ struct DeviceSession {
     // Start the program again after it handed over to another program by exec (boot:
     // the menu comes back after each script) until the program itself ends.
     bool again_after_exec = false;
+    // A display the caller brings (the web page's); none: the one the options choose.
+    std::function<std::unique_ptr<platform::FrontEnd>(const SessionLabel&)> display;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);
