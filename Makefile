@@ -2,7 +2,7 @@
 PRESET ?= debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-asan bench demo format clean
+.PHONY: all setup build test test-asan bench demo web format clean
 
 all: build
 
@@ -27,6 +27,15 @@ bench: setup
 demo:
 	$(MAKE) build PRESET=release
 	build/release/app/nimbaro boot
+
+# The web player (build/web/player), made with Emscripten; the tools that run during its
+# build and the demo store come from the native release build.
+web:
+	@scripts/setup --check-web || scripts/setup --web
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,24 @@
+#pragma once
+// The LCD on the page's canvas: the blended picture tinted at the LCD's contrast as the
+// window shows it, keys from the page's key queue (the keyboard and the on-screen
+// buttons, by the window's host key names), and waiting that gives the browser its
+// thread back, so the page stays responsive however long a program runs.
+
+#include <string>
+
+#include "app/frontend/interactive_display.h"
+
+namespace app {
+
+class PageDisplay : public InteractiveDisplay {
+  public:
+    explicit PageDisplay(const SessionLabel& label);
+
+  protected:
+    void poll_input(platform::Machine& machine) override;
+    void draw(const platform::Machine& machine, const DisplayStatus& status) override;
+    void notice(const std::string& text) override;
+    void wait_real(RealClock::duration duration) override;
+};
+
+}  // namespace app
