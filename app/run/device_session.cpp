@@ -137,7 +137,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     schedule_keys(machine.keypad(), options.keys);
 
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty());
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
     if (session.display) {
         front_end.display_ = session.display(label);
     } else {
@@ -191,6 +191,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             keep(Fault{EXIT_FAILURE_STATUS, e.what()});
         }
     }
+    if (session.show_last_picture)
+        session.show_last_picture(front_end.capture_.picture(machine),
+                                  machine.lcd().contrast_level());
     if (!options.screenshot.empty())
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())

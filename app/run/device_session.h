@@ -33,6 +33,9 @@ struct DeviceSession {
     bool again_after_exec = false;
     // A display the caller brings (the web page's); none: the one the options choose.
     std::function<std::unique_ptr<platform::FrontEnd>(const SessionLabel&)> display;
+    // Shown the run's last picture, the one --screenshot saves, with the LCD's contrast
+    // level at the end: a display that stays on screen after the run (the web page's).
+    std::function<void(const platform::LcdImage&, uint8_t contrast_level)> show_last_picture;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

@@ -53,6 +53,10 @@ int run_page(const PageOptions& o) {
         session.display = [](const SessionLabel& label) -> std::unique_ptr<platform::FrontEnd> {
             return std::make_unique<PageDisplay>(label);
         };
+        // The page keeps showing what the run left, as a screenshot would save it.
+        session.show_last_picture = [](const platform::LcdImage& picture, uint8_t contrast) {
+            paint_page(picture, contrast, PageStatus{});
+        };
     }
     const int status = run_device_session(*options, session);
     page_session_ended(status);

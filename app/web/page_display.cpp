@@ -11,32 +11,29 @@ namespace app {
 
 namespace {
 
+// clang-format off
 // The page keeps the key events its listeners saw until the machine asks for them.
 // Returns 0 when none is left, 1 for a key down, 2 for a key up; `name` gets the host key.
 EM_JS(int, page_next_key, (char* name, int size), {
     const events = Module.pageKeys || [];
-    if (events.length == = 0) return 0;
+    if (!events.length) return 0;
     const e = events.shift();
     stringToUTF8(e.name, name, size);
     return e.down ? 1 : 2;
 });
 
-EM_JS(void, page_draw,
-      (const uint8_t* rgba, int width, int height, int paused, int fast, double device_frames,
-       double virtual_ms),
-      {
-          if (Module.pageDraw)
-              Module.pageDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, {
-                  paused : !!paused,
-                  fast : !!fast,
-                  deviceFrames : device_frames,
-                  virtualMs : virtual_ms
-              });
-      });
+EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int paused, int fast,
+                       double device_frames, double virtual_ms), {
+    if (!Module.pageDraw) return;
+    Module.pageDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                    {paused: !!paused, fast: !!fast, deviceFrames: device_frames,
+                     virtualMs: virtual_ms});
+});
 
 EM_JS(void, page_notice, (const char* text), {
     if (Module.pageNotice) Module.pageNotice(UTF8ToString(text));
 });
+// clang-format on
 
 }  // namespace
 
@@ -55,19 +52,27 @@ void PageDisplay::poll_input(platform::Machine& machine) {
     }
 }
 
-void PageDisplay::draw(const platform::Machine& machine, const DisplayStatus& status) {
-    const platform::LcdImage image = machine.lcd().render_blended();
+void paint_page(const platform::LcdImage& image, uint8_t contrast_level, const PageStatus& status) {
     std::array<uint8_t, platform::LCD_WIDTH * platform::LCD_HEIGHT * 4> rgba{};
     for (size_t i = 0; i < image.size(); ++i) {
-        const std::array<uint8_t, 3> rgb = lcd_tint(image[i], status.contrast_level);
+        const std::array<uint8_t, 3> rgb = lcd_tint(image[i], contrast_level);
         rgba[4 * i] = rgb[0];
         rgba[4 * i + 1] = rgb[1];
         rgba[4 * i + 2] = rgb[2];
         rgba[4 * i + 3] = 255;
     }
     page_draw(rgba.data(), platform::LCD_WIDTH, platform::LCD_HEIGHT, status.paused,
-              status.fast_forward, double(machine.frame_interrupts()),
-              double(machine.clock().now_ns()) / 1e6);
+              status.fast_forward, double(status.device_frames), status.virtual_ms);
+}
+
+void PageDisplay::draw(const platform::Machine& machine, const DisplayStatus& status) {
+    paint_page(machine.lcd().render_blended(), status.contrast_level,
+               PageStatus{status.paused, status.fast_forward, machine.frame_interrupts(),
+                          double(machine.clock().now_ns()) / 1e6});
+    // The browser shows the picture, and handles its events, only once it has the thread
+    // back: a program that keeps the machine busy (slower than the device) still yields
+    // once a frame.
+    emscripten_sleep(0);
 }
 
 void PageDisplay::notice(const std::string& text) {

@@ -10,6 +10,16 @@
 
 namespace app {
 
+struct PageStatus {
+    bool paused = false;
+    bool fast_forward = false;
+    uint64_t device_frames = 0;  // frame interrupts so far
+    double virtual_ms = 0;
+};
+
+// Puts a picture of the LCD on the canvas, tinted at the contrast level.
+void paint_page(const platform::LcdImage& image, uint8_t contrast_level, const PageStatus& status);
+
 class PageDisplay : public InteractiveDisplay {
   public:
     explicit PageDisplay(const SessionLabel& label);
