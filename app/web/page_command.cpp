@@ -55,7 +55,7 @@ int run_page(const PageOptions& o) {
         };
         // The page keeps showing what the run left, as a screenshot would save it.
         session.show_last_picture = [](const platform::LcdImage& picture, uint8_t contrast) {
-            paint_page(picture, contrast, PageStatus{});
+            paint_page(picture, contrast, PageStatus{.last = true});
         };
     }
     const int status = run_device_session(*options, session);

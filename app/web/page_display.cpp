@@ -23,10 +23,10 @@ EM_JS(int, page_next_key, (char* name, int size), {
 });
 
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int paused, int fast,
-                       double device_frames, double virtual_ms), {
+                       int last, double device_frames, double virtual_ms), {
     if (!Module.pageDraw) return;
     Module.pageDraw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                    {paused: !!paused, fast: !!fast, deviceFrames: device_frames,
+                    {paused: !!paused, fast: !!fast, last: !!last, deviceFrames: device_frames,
                      virtualMs: virtual_ms});
 });
 
@@ -62,7 +62,7 @@ void paint_page(const platform::LcdImage& image, uint8_t contrast_level, const P
         rgba[4 * i + 3] = 255;
     }
     page_draw(rgba.data(), platform::LCD_WIDTH, platform::LCD_HEIGHT, status.paused,
-              status.fast_forward, double(status.device_frames), status.virtual_ms);
+              status.fast_forward, status.last, double(status.device_frames), status.virtual_ms);
 }
 
 void PageDisplay::draw(const platform::Machine& machine, const DisplayStatus& status) {

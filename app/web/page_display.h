@@ -15,6 +15,7 @@ struct PageStatus {
     bool fast_forward = false;
     uint64_t device_frames = 0;  // frame interrupts so far
     double virtual_ms = 0;
+    bool last = false;  // what the run left, after it ended
 };
 
 // Puts a picture of the LCD on the canvas, tinted at the contrast level.
