@@ -2,7 +2,7 @@
 PRESET ?= debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-asan bench demo web format clean
+.PHONY: all setup build test test-asan bench bench-web demo web format clean
 
 all: build
 
@@ -36,6 +36,10 @@ web:
 	cmake --build --preset release -j $(JOBS)
 	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+# The page's frames per second in headless Chromium for the cave flight.
+bench-web: web
+	NODE_PATH="$$(scripts/setup --web-node-modules)" node bench/web/page_fps.js
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
