@@ -19,8 +19,9 @@ bool overlaps(uint32_t start, uint32_t end, uint32_t other_start, uint32_t other
     return start < other_end && other_start < end;
 }
 
-// Shown when the work file is not where the fixed buffers expect it; ends the process
-// unless F1 is held after the wait and going on cannot harm stored data.
+// Shown when the work file is not where the fixed buffers expect it, or too short to hold
+// them; ends the process unless F1 is held after the wait and going on cannot harm
+// stored data.
 void placement_warning(LauncherContext& l) {
     devlib::scr_setmode(l.device, 0);
     devlib::scr_clearpage(l.device, 0);
@@ -75,11 +76,14 @@ void copy_font(LauncherContext& l) {
 
 void set_up_work_file(LauncherContext& l) {
     // An existing work file is used whatever its size; a failed creation shows in the
-    // placement check.
+    // placement check. The name letters alone pass a work file too short for the fixed
+    // buffers, or another first entry that shares one letter with it ("  DIARY"): the
+    // font is written only where it can harm no stored data, else the placement is
+    // refused as for a work file out of place.
     StorageEntryInfo info{};
     if (store_find(l.store, STORE_FILE_AREA, WORK_FILE_NAME, &info) == STORE_NOT_FOUND)
         store_update(l.store, STORE_FILE_AREA, WORK_FILE_NAME, WORK_FILE_SIZE, STORE_CREATE);
-    if (!work_file_placed(l)) placement_warning(l);
+    if (!work_file_placed(l) || !fixed_buffers_harmless(l)) placement_warning(l);
     copy_font(l);
 }
 
