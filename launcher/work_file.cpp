@@ -45,21 +45,22 @@ bool work_file_placed(LauncherContext& l) {
 }
 
 // The font area and the interpreter's buffers lie at fixed addresses. When the work file
-// is elsewhere they may hold other entries: going on is harmless only when those
-// addresses lie inside the work file's own data, or outside all memory the store and
-// its table may ever use.
+// is elsewhere, or too short, they may hold other entries: writing there is harmless
+// only when the whole range lies inside the work file's own data, or outside the used
+// part of the store and its table (free memory, which an entry made later gets cleared).
 bool fixed_buffers_harmless(LauncherContext& l) {
     StorageEntryInfo info{};
+    // An entry shorter than its header and trailer (a damaged store) has no data at all.
     if (store_find(l.store, STORE_FILE_AREA, WORK_FILE_NAME, &info) != STORE_NOT_FOUND &&
         info.size >= FILE_ENTRY_HEADER_BYTES + ENTRY_TRAILER_BYTES) {
         const uint32_t data = far_to_linear(info.data_offset, info.segment);
         if (data <= FIXED_BUFFERS_START && FIXED_BUFFERS_END <= data + info.data_length)
             return true;
     }
-    const uint32_t store_start = far_to_linear(store_area_start(l.store, 0));
-    const uint32_t store_limit = far_to_linear(store_area_start(l.store, platform::RECORD_LIMIT));
+    const uint32_t used_start = far_to_linear(store_area_start(l.store, platform::OS_AREA));
+    const uint32_t used_end = store_first_free(l.store);
     const uint32_t table = store_table_linear(l.store);
-    return !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, store_start, store_limit) &&
+    return !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, used_start, used_end) &&
            !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, table,
                      table + platform::STORE_TABLE_BYTES);
 }
