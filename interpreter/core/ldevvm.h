@@ -26,6 +26,13 @@ int luai_devgc(lua_State* L, int what, int data);
 void luai_anchor(lua_State* L, GCObject* o);
 void luai_unanchor(lua_State* L);
 
+// A NaN key equals nothing, itself included: an assignment stores an entry
+// under it that no lookup finds, and traversal passes over such entries,
+// because next() could never find its place again after returning one.
+inline bool luai_isnankey(const TValue* key) {
+    return ttisnumber(key) && nvalue(key) != nvalue(key);
+}
+
 // An error is being raised: the collector is unblocked, constructions are
 // abandoned.
 void luai_errorraised(lua_State* L);
