@@ -30,4 +30,9 @@ void luai_unanchor(lua_State* L);
 // abandoned.
 void luai_errorraised(lua_State* L);
 
+// An error is being raised that only the host's own protected call (or the
+// panic function) will catch; the host's error observer sees it before the
+// stack unwinds (ldeverror.cpp).
+void luai_errorescapes(lua_State* L, int status);
+
 #endif
