@@ -16,8 +16,10 @@ int nimbaro_main(int argc, char** argv) {
     CLI::App cli{DESCRIPTION, "nimbaro"};
     cli.require_subcommand(1);
     cli.footer(
-        "Exit status: the DOS return code of the last program; 124 when --timeout "
-        "stopped the run; 2 for a usage error; 1 when nimbaro itself failed.");
+        "Exit status: the DOS return code of the last program; 3 when the script of "
+        "\"nimbaro run\" ended by a run-time error (the device itself returns 0 then; "
+        "\"boot\" keeps the launcher's status); 124 when --timeout stopped the run; 130 "
+        "when the user stopped it; 2 for a usage error; 1 when nimbaro itself failed.");
     CommandRun run;
     add_boot_command(cli, &run);
     add_run_command(cli, &run);

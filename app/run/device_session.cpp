@@ -89,7 +89,8 @@ class WatchedProgram : public platform::Program {
 
 Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
                                                            const SessionLabel& label,
-                                                           ConsoleOutput& console) {
+                                                           ConsoleOutput& console,
+                                                           ScriptReport* report) {
     if (kind == DisplayKind::None) return std::unique_ptr<platform::FrontEnd>();
     auto keys = load_key_map(key_map_path());
     if (!keys) return keys.fault();
@@ -100,6 +101,7 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
     } else {
         display = TerminalDisplay::open(std::move(*keys), label, why);
         if (display) console.hold();
+        if (display && report) report->hold();
     }
     if (!display) return Fault{EXIT_FAILURE_STATUS, why};
     return display;
@@ -139,7 +141,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
     {
-        auto display = open_display(choose_display(options.display), label, console);
+        auto display =
+            open_display(choose_display(options.display), label, console, session.report);
         if (!display) {
             return report_fault(display.fault());
         }
@@ -174,6 +177,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     machine.set_front_end(nullptr);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
+    if (session.report) session.report->release();
     if (!stopped.empty()) report(stopped);
 
     int failure = 0;

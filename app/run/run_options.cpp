@@ -56,6 +56,12 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         .add_option("--tick-hz", options.tick_hz, "the system timer's rate in Hz (default 18.2065)")
         ->type_name("N")
         ->group("Run options");
+    command
+        .add_flag("--warn", options.warn,
+                  "report on standard error, once each with file and line, the bad arguments "
+                  "script functions silently absorb (a wrong count, a value that is not a "
+                  "number, a page, slot or index out of range); the run stays the same")
+        ->group("Run options");
 }
 
 Expected<std::array<uint8_t, 3>> parse_seed(const std::string& text) {
@@ -108,6 +114,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
             return usage_fault("--tick-hz: the timer rate must be above 0 and at most 10000 Hz");
         checked.tick_hz = options.tick_hz;
     }
+    checked.warn = options.warn;
     return checked;
 }
 
