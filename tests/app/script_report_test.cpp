@@ -148,6 +148,14 @@ TEST(ArgumentWarnings, EachAbsorbedCaseIsReportedOnceWithItsLine) {
          "g.letter: argument 3 is a table and has no text: draws nothing"},
         {"g.setcolor(1) g.misc('map', 'abc') g.setcolor(nil)",
          "g.misc: the picture string has 3 bytes, not 3072: the rest counts as white"},
+        {"__dev.bitmap(1, '\\0\\0')",
+         "__dev.bitmap: the bitmap string has 2 bytes, less than its 3-byte header"},
+        {"__dev.bitmap(1, '\\0\\0\\1\\20\\1')",
+         "__dev.bitmap: the bitmap string ends inside a strip: its last rows are not drawn"},
+        {"__dev.bitmap(1, '\\0\\0\\1\\20\\1\\2\\3\\4\\5\\6')",
+         "__dev.bitmap: the bitmap string ends without its end byte (a width of 0)"},
+        {"__dev.bitmap(1, '\\0\\0\\1\\20\\1\\2\\3\\4\\5\\6\\0')", ""},
+        {"__dev.bitmap(1, '\\0\\0\\1\\8\\1\\2\\3')", ""},  // a narrow strip ends it
         {"g.setcolor(1) g.copypage(1, 2) g.setcolor(nil)",
          "g.copypage: 2 arguments where it takes 1: does nothing in grey mode"},
     };
