@@ -111,9 +111,14 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
 
 DisplayKind choose_display(std::optional<DisplayKind> asked) {
     if (asked) return *asked;
-    if (window_available()) return DisplayKind::Window;
-    if (isatty(STDOUT_FILENO) && isatty(STDIN_FILENO)) return DisplayKind::Terminal;
-    return DisplayKind::None;
+    std::string why;
+    if (window_available(why)) return DisplayKind::Window;
+    const bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+    // A display that is named but does not open is worth a word; none named is the
+    // usual case of a terminal or a script.
+    if (why.rfind("cannot", 0) == 0)
+        report(why + "; " + (terminal ? "using the terminal" : "running without a display"));
+    return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {

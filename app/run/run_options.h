@@ -22,7 +22,7 @@ enum class DisplayKind { Window, Terminal, None };
 struct RunOptions {
     std::string display;  // window, terminal, none; empty: the best one available
     std::string keys;
-    uint64_t timeout_ms = 0;
+    int64_t timeout_ms = 0;  // signed, so that a negative value is refused, not wrapped
     std::string screenshot;
     std::string dump_memory;
     std::string seed;
