@@ -62,8 +62,8 @@ void put_length(std::vector<uint8_t>& out, size_t length_with_nul) {
 
 // A chunk's string constant: its 16-bit length (the closing zero counted), its bytes
 // and the zero.
-std::vector<uint8_t> with_string_constant(const std::vector<uint8_t>& chunk,
-                                          std::string_view mark, std::span<const uint8_t> value) {
+std::vector<uint8_t> with_string_constant(const std::vector<uint8_t>& chunk, std::string_view mark,
+                                          std::span<const uint8_t> value) {
     std::vector<uint8_t> pattern;
     put_length(pattern, mark.size() + 1);
     pattern.insert(pattern.end(), mark.begin(), mark.end());

@@ -1,5 +1,6 @@
 #include "fuzz/device_run.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/run/device_programs.h"
@@ -29,7 +30,11 @@ const app::DeviceDrive& device_drive() {
 std::unique_ptr<platform::Machine> fuzz_machine() {
     platform::MachineSettings settings;
     settings.seed = std::array<uint8_t, 3>{1, 2, 3};
-    settings.console_sink = [](std::string_view) {};
+    // NIMBARO_FUZZ_CONSOLE=1 shows what the programs print, to look into a finding.
+    static const bool show_console = std::getenv("NIMBARO_FUZZ_CONSOLE") != nullptr;
+    settings.console_sink = [](std::string_view text) {
+        if (show_console) std::fwrite(text.data(), 1, text.size(), stderr);
+    };
     settings.deadline_ns = FUZZ_DEADLINE_NS;
     settings.instruction_ns = FUZZ_INSTRUCTION_NS;
     return std::make_unique<platform::Machine>(std::move(settings));
@@ -53,7 +58,7 @@ std::unique_ptr<platform::Machine> run_chunk_on_device(std::span<const uint8_t> 
     return machine;
 }
 
-void check_store_sound(const platform::Machine& machine) {
+void check_store_sound(platform::Machine& machine) {
     const auto fault = platform::store_fault(machine.store().capture());
     if (fault) throw FuzzFinding("the store was left inconsistent: " + *fault);
 }

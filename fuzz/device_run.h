@@ -1,6 +1,7 @@
 #pragma once
-// Runs on the virtual handheld for the fuzz targets: headless, console discarded, the
-// seed ports fixed, every run on a fresh machine and stopped by virtual time. Each
+// Runs on the virtual handheld for the fuzz targets: headless, console discarded (unless
+// NIMBARO_FUZZ_CONSOLE is set), the seed ports fixed, every run on a fresh machine and
+// stopped by virtual time. Each
 // virtual-machine instruction costs FUZZ_INSTRUCTION_NS at the interpreter's safe points,
 // so the deadline bounds the instructions a script runs and still leaves room for the
 // halts of the launcher's set-up and of the interpreter's error wait.
@@ -31,6 +32,6 @@ std::unique_ptr<platform::Machine> run_chunk_on_device(std::span<const uint8_t> 
 
 // Whatever a program did, the store must stay one that can be written back, or its
 // changes (the script's saves) would be lost.
-void check_store_sound(const platform::Machine& machine);
+void check_store_sound(platform::Machine& machine);
 
 }  // namespace fuzz

@@ -2,7 +2,9 @@
 // same bytes as a --keys script whose events then play on a key matrix. Either is
 // refused with a message, or every binding and event names a real host key and a key of
 // the matrix, and events come in time order.
+#include <map>
 #include <string_view>
+#include <utility>
 
 #include "app/keys/key_map.h"
 #include "app/keys/key_script.h"
@@ -35,6 +37,8 @@ void check_key_map(std::string_view text) {
     }
 }
 
+// Plays the events on a key matrix whose clock has no interrupt before the last event, so
+// time moves straight to each event; every key ends as its last event left it.
 void check_key_script(std::string_view text) {
     const auto events = app::parse_key_script(text);
     if (!events) {
@@ -42,18 +46,26 @@ void check_key_script(std::string_view text) {
                    "a --keys fault that does not name the option");
         return;
     }
-    platform::Clock clock{platform::ClockSettings{}};
-    platform::Keypad keypad(clock);
-    app::schedule_keys(keypad, *events);
+    std::map<std::pair<int, int>, bool> last_state;
     uint64_t last_ns = 0;
     for (const platform::KeyEvent& e : *events) {
         fuzz_check(e.at_ns >= last_ns, "key events out of time order");
         fuzz_check(on_matrix(e.column, e.row), "a key event off the matrix");
         last_ns = e.at_ns;
+        last_state[{e.column, e.row}] = e.down;
     }
+    platform::ClockSettings quiet;
+    quiet.timer_hz = quiet.frame_hz = 1e-9;  // one event every 31 years
+    platform::Clock clock{quiet};
+    if (last_ns >= clock.next_event_ns()) return;  // a thousand waits of the longest kind
+    platform::Keypad keypad(clock);
+    app::schedule_keys(keypad, *events);
     clock.advance_to(last_ns);
     keypad.apply_due_events();
     fuzz_check(keypad.timeline_done(), "key events left over after their time");
+    for (const auto& [key, down] : last_state)
+        fuzz_check(keypad.is_down(key.first, key.second) == down,
+                   "a key left otherwise than its last event");
 }
 
 }  // namespace

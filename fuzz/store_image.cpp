@@ -9,9 +9,11 @@
 // CRC-32 is set right first, so the mutations reach the checks behind it.
 #include <zlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/keys/device_keys.h"
 #include "app/run/device_programs.h"
 #include "fuzz/device_run.h"
 #include "fuzz/fuzz_targets.h"
@@ -61,11 +63,18 @@ class StoreRound {
     explicit StoreRound(std::unique_ptr<platform::Machine> machine)
         : machine_(std::move(machine)), editor_(*machine_) {}
 
+    // Every entry listed is found and read at its listed length, but for what find
+    // rightly passes over: the system area 0, an empty name, a name met before in the
+    // area (find stops at the first).
     void list(uint8_t area) {
+        std::set<std::string> seen;
         for (const launcher::StoreEntryListing& e : editor_.list(area)) {
+            if (area == 0 || e.name.empty() || !seen.insert(e.name).second) continue;
             const auto data = editor_.read(area, e.name);
-            fuzz_check(data.has_value(), "a listed entry that cannot be read");
-            fuzz_check(data->size() == e.data_length, "an entry read at another length");
+            const std::string where = " (area " + std::to_string(area) + ", \"" + e.name + "\")";
+            if (!data) throw FuzzFinding("a listed entry that cannot be read" + where);
+            if (data->size() != e.data_length)
+                throw FuzzFinding("an entry read at another length" + where);
         }
     }
     // The name of the n-th entry of the area, or one made of the next bytes (1..9 of

@@ -8,10 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_targets.h"
+
+namespace fuzz {
+// Test names and messages show the target by its name.
+void PrintTo(const FuzzTarget& target, std::ostream* out) {
+    *out << target.name;
+}
+}  // namespace fuzz
 
 namespace {
 
