@@ -119,6 +119,14 @@ TEST_F(InterpreterRun, ErrorWhileOpeningTheLibrariesEndsInThePanicText) {
     }
 }
 
+// The device's state without the collector stress a test build may take from its
+// environment: the runs below are about the collections the full heap itself causes.
+lua_State* state_without_stress() {
+    lua_State* L = luaL_newstate();
+    if (L) ldev_set_gc_stress(L, LdevGcStress::none);
+    return L;
+}
+
 // When the heap runs out exactly inside the allocation a constructor or an old-style
 // vararg call makes, the collection that frees room must keep the values that call is
 // putting away. Rounds fill the heap to a different distance from its end each time, so
@@ -150,7 +158,7 @@ TEST_F(InterpreterRun, NearlyFullHeapKeepsTheValuesOfTheAllocationThatRunsOut) {
                "  lib.collectgarbage()\n"
                "end\n"
                "lib.error('bad rounds: ' .. bad, 0)");
-        const int status = run();
+        const int status = run(state_without_stress);
         EXPECT_EQ(console, "bad rounds: 0") << b.build_and_check;
         expect_device_as_found(status);
     }
