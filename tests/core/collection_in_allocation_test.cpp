@@ -86,6 +86,20 @@ const Case CASES[] = {
         end
       end
     )lua"},
+    // A new thread is made in three allocations: the collections in the
+    // later two must neither free it nor meet it without its stack.
+    {"NewThread", R"lua(
+      local threads = {}
+      for round = 1, 30 do
+        threads[round] = coroutine.create(function(a) return a .. round end)
+      end
+      for round = 1, 30 do
+        local ok, result = coroutine.resume(threads[round], "x")
+        if not ok or result ~= "x" .. round then
+          lib.error("thread " .. round .. ": " .. lib.tostring(result), 0)
+        end
+      end
+    )lua"},
     // Values pushed at the top of a stack that has to grow for them: an
     // error message, a metamethod and its operands, a called object's
     // arguments, each from a frame at every distance from the stack's end.
