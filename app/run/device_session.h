@@ -12,6 +12,7 @@
 
 #include "app/cli/fault.h"
 #include "app/run/run_options.h"
+#include "app/run/script_report.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -36,6 +37,8 @@ struct DeviceSession {
     // Shown the run's last picture, the one --screenshot saves, with the LCD's contrast
     // level at the end: a display that stays on screen after the run (the web page's).
     std::function<void(const platform::LcdImage&, uint8_t contrast_level)> show_last_picture;
+    // The script reports of the run, held back while the terminal display is open.
+    ScriptReport* report = nullptr;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);
