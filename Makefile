@@ -39,7 +39,7 @@ demo:
 web:
 	@scripts/setup --check-web || scripts/setup --web
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target nimbaro demo_store font_from_psf picture_tool
 	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
