@@ -4,7 +4,8 @@
 
 namespace app {
 
-bool window_available() {
+bool window_available(std::string& why) {
+    why = "no window in the web player";
     return false;
 }
 

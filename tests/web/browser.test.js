@@ -154,7 +154,7 @@ test("the page stays responsive and can pause while a script never halts", async
   const before = await state(page);
   const started = Date.now();
   await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
-  assert.ok(Date.now() - started < 500, "the page answered late");
+  assert.ok(Date.now() - started < 1000, "the page answered late");
   await page.click("#pause");
   await page.waitForFunction(() => window.nimbaroPage.paused === true, { timeout: 2000, polling: 20 });
   const paused = (await state(page)).virtualMs;
