@@ -104,20 +104,33 @@ test("keys pressed on the keyboard and on the on-screen buttons move the launche
   const page = await openPage("demo/");
   assert.strictEqual(await page.title(), "Nimbaro <demo>");
   await reachVirtual(page, 3000);  // the splash is over, the menu waits for keys
-  const settle = async () => reachVirtual(page, (await state(page)).virtualMs + 700);
+  // The canvas comes to show the expected picture once the device has seen the key and
+  // redrawn; a page slower than real time (a busy machine) takes longer.
+  const shows = async (expected, what) => {
+    const until = Date.now() + 10000;
+    for (;;) {
+      const pixels = await canvasPixels(page);
+      try {
+        comparePictures(pixels, expected, what);
+        return;
+      } catch (e) {
+        if (Date.now() > until) throw e;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
   // The list scrolls down a line, and back up: two different pictures.
+  const scrolled = nativeBoot("wait 3000; tap DOWN", 5000);
+  const back = nativeBoot("wait 3000; tap DOWN; wait 1000; tap UP", 6000);
   await page.keyboard.press("ArrowDown", { delay: 100 });
-  await settle();
-  comparePictures(await canvasPixels(page), nativeBoot("wait 3000; tap DOWN", 5000), "scrolled down");
+  await shows(scrolled, "scrolled down");
   const up = await page.$("#keypad button[data-key=Up]");
   const box = await up.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
   await new Promise((r) => setTimeout(r, 100));
   await page.mouse.up();
-  await settle();
-  comparePictures(await canvasPixels(page), nativeBoot("wait 3000; tap DOWN; wait 1000; tap UP", 6000),
-                  "scrolled back up");
+  await shows(back, "scrolled back up");
   await page.close();
 });
 
@@ -157,6 +170,8 @@ test("the page stays responsive and can pause while a script never halts", async
   assert.ok(Date.now() - started < 1000, "the page answered late");
   await page.click("#pause");
   await page.waitForFunction(() => window.nimbaroPage.paused === true, { timeout: 2000, polling: 20 });
+  // The machine stops at its next halt or time report after the key.
+  await new Promise((r) => setTimeout(r, 200));
   const paused = (await state(page)).virtualMs;
   await new Promise((r) => setTimeout(r, 300));
   assert.strictEqual((await state(page)).virtualMs, paused, "virtual time moved while paused");
