@@ -31,6 +31,12 @@ Window find_titled(Display* display, Window window, const char* text) {
     return found;
 }
 
+// Windows come and go while the tree is read (the last run's window may still be
+// going away); an error about one only means it is not the window sought.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
+    XSetErrorHandler(ignore_error);
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(seconds));
