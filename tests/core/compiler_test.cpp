@@ -42,6 +42,16 @@ TEST(Compiler, MisusedExtraInstructionsAreErrorsWithTheirLine) {
         {"function __dev.show() end", "game.lua:1: '__dev' is reserved for device instructions"},
         {"__dev.show 'x'", "game.lua:1: '(' expected after '__dev.show'"},
         {"__dev:show()", "game.lua:1: '__dev' is reserved for device instructions"},
+        // The line is that of the `__dev` use, wherever the token that shows the fault is.
+        {"local x = __dev.show()\n\nlocal y = x", "game.lua:1: '__dev.show' gives no value"},
+        {"local k = __dev.key\n\nlocal y = 2", "game.lua:1: '(' expected after '__dev.key'"},
+        {"__dev.key(1)\n\nlocal y = 2", "game.lua:1: the value of '__dev.key' is not used"},
+        {"local d = __dev\n\nlocal y = 2", "game.lua:1: '__dev' is reserved"},
+        {"local __dev\n\n= 1", "game.lua:1: '__dev' is reserved"},
+        {"x = 1\n__dev.show(1,\n\n2)", "game.lua:2: too many arguments to '__dev.show'"},
+        {"__dev.scrollx(1\n\n)", "game.lua:1: too few arguments to '__dev.scrollx'"},
+        {"__dev.\n\nblink()", "game.lua:1: unknown device instruction '__dev.blink'"},
+        {"local y = 1 +\n  __dev.setx(2)\n\nlocal z", "game.lua:2: '__dev.setx' gives no value"},
     };
     for (const Case& c : cases) {
         std::string error = error_of(c.source);
