@@ -68,9 +68,9 @@ DeviceDrive::~DeviceDrive() {
     std::filesystem::remove_all(folder_, error);
 }
 
-void DeviceDrive::install(platform::Machine& machine) const {
+void DeviceDrive::install(platform::Machine& machine, interpreter::ScriptObserver* observer) const {
     machine.dos().set_drive(LETTER, folder_);
-    machine.add_format(interpreter::interpreter_format());
+    machine.add_format(interpreter::interpreter_format(observer));
 }
 
 std::unique_ptr<platform::Program> make_launcher() {

@@ -61,6 +61,11 @@ void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops);
 void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user,
                         int32_t period = LDEV_SAFEPOINT_PERIOD);
 
+// ---- Errors -----------------------------------------------------------------
+// `fn' sees every error that escapes the script (see LdevErrorFn); nullptr
+// removes it. Without one, raising an error costs nothing more.
+void ldev_set_error_observer(lua_State* L, LdevErrorFn fn, void* user);
+
 // ---- Console ----------------------------------------------------------------
 // nullptr restores the default, which writes to stderr.
 void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user);

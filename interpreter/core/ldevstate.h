@@ -20,6 +20,12 @@ using LdevSafepointFn = void (*)(lua_State* L, void* user, uint32_t instructions
 // panic message). The text carries its own line breaks, if any.
 using LdevConsoleFn = void (*)(lua_State* L, void* user, const char* text);
 
+// Sees an error that no protected call of the script will catch, when it is
+// raised: the call stack is still that of the error, and for LUA_ERRRUN the
+// error value is on top of the stack. It may read the state (lua_getstack,
+// lua_getinfo, lua_type, lua_gc counts) and must change nothing in it.
+using LdevErrorFn = void (*)(lua_State* L, void* user, int status);
+
 // Instructions between two safe-point calls, roughly: the count is taken at
 // backward jumps, loop ends and calls.
 constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
@@ -34,6 +40,8 @@ struct LdevGlobal {
     LdevConsoleFn console;
     void* console_user;
     const LdevExtraOps* extra_ops;
+    LdevErrorFn error_observer;
+    void* error_observer_user;
     uint8_t precision;  // digits of number-to-text
 
     // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).

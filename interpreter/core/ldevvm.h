@@ -37,4 +37,9 @@ inline bool luai_isnankey(const TValue* key) {
 // abandoned.
 void luai_errorraised(lua_State* L);
 
+// An error is being raised that only the host's own protected call (or the
+// panic function) will catch; the host's error observer sees it before the
+// stack unwinds (ldeverror.cpp).
+void luai_errorescapes(lua_State* L, int status);
+
 #endif

@@ -4,6 +4,7 @@
 
 #include "devlib/keys.h"
 #include "devlib/screen.h"
+#include "interpreter/diagnostics/error_watch.h"
 #include "interpreter/host/console.h"
 #include "interpreter/host/host_exit.h"
 #include "interpreter/host/launch_block.h"
@@ -82,8 +83,14 @@ int16_t interpreter_main(Host& host) {
     open_libraries(L);
     lua_gc(L, LDEV_GCSETMEMLIMIT, MEMORY_LIMIT_KB);
 
+    ScriptErrorWatch watch(host.observer, L);
     int status = load_chunk(host, L);
-    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    watch.returned(status, true);
+    if (status == 0) {
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        watch.returned(status, false);
+    }
+    watch.stop();
     host.machine.exit_path_begins();  // the front end keeps the script's last picture
 
     if (host.mode.mono == 0) devlib::scr_setmode(d, 0);

@@ -240,7 +240,7 @@ TEST(Run, ScriptErrorsAndTimeoutsKeepTheirStatusAndText) {
     const std::string dir = scratch_folder("run-errors");
     write_text(dir + "/fails.lua", "local t = nil\nlocal x = t.field\n");
     const ProcessResult failing = run_nimbaro("run " + dir + "/fails.lua" + HEADLESS);
-    EXPECT_EQ(failing.status, 0);  // the interpreter always ends with 0
+    EXPECT_EQ(failing.status, 3);  // the interpreter ends with 0; nimbaro says it failed
     EXPECT_NE(failing.out.find("fails.lua:2: attempt to index local 't' (a nil value)"),
               std::string::npos)
         << failing.out;

@@ -79,6 +79,48 @@ TEST(Compiler, WhatTheChunkFormatCannotHoldIsAnError) {
     EXPECT_EQ(error_of("x = = 1"), "game.lua:1: unexpected symbol near '='");
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += text;
+    return out;
+}
+
+// The compiler runs on the host, so only the parser's own nesting limit stops it, with
+// its message, file and line.
+TEST(Compiler, NestingStopsOnlyAtTheParsersLimit) {
+    const int deep = 30;
+    const std::string functions = "local f = " + repeated("function() return ", deep) + "'in'" +
+                                  repeated(" end", deep) + "\ng.print(f" + repeated("()", deep) +
+                                  ")";
+    LuaTestHost host;
+    EXPECT_EQ(host.run_source(functions), "");
+    EXPECT_EQ(host.output, "in\n");
+
+    struct Shape {
+        const char* what;
+        std::string head, open, inner, close;
+        int accepted;  // a depth that compiles
+    };
+    const Shape shapes[] = {
+        {"function expressions", "", "return function() ", "return 1", " end", 60},
+        {"local functions", "", "local function f() ", "", " end", 190},
+        {"blocks", "", "do ", "", " end", 190},
+        {"loops", "", "while false do ", "", " end", 190},
+        {"tables", "return ", "{", "", "}", 190},
+        {"parentheses", "return ", "(", "1", ")", 150},
+        {"calls", "return ", "g.print(", "1", ")", 150},
+    };
+    for (const Shape& s : shapes) {
+        auto nested = [&](int depth) {
+            return s.head + repeated(s.open, depth) + s.inner + repeated(s.close, depth);
+        };
+        EXPECT_EQ(error_of(nested(s.accepted)), "") << s.what;
+        EXPECT_EQ(error_of(nested(300)), "game.lua:1: chunk has too many syntax levels") << s.what;
+    }
+    // The line is where the limit is reached.
+    EXPECT_EQ(error_of(repeated("do\n", 300)), "game.lua:201: chunk has too many syntax levels");
+}
+
 TEST(Compiler, ConstantFoldingComputesWhatTheDeviceComputes) {
     CompileResult r = compile_script("return 2 ^ 0.5, -6 % 4, 1 / 3", "t.lua", true);
     ASSERT_TRUE(r.ok());
