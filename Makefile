@@ -2,7 +2,7 @@
 PRESET ?= debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-asan bench demo format clean
+.PHONY: all setup build test test-asan bench demo docs install format clean
 
 all: build
 
@@ -23,6 +23,10 @@ bench: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target run-bench
+
+# The pictures of docs/scripting.md, made from docs/examples/*.lua.
+docs: build
+	cmake --build --preset $(PRESET) --target docs
 
 demo:
 	$(MAKE) build PRESET=release
