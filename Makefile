@@ -2,7 +2,7 @@
 PRESET ?= debug
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-asan bench demo docs install format clean
+.PHONY: all setup build test test-asan bench demo docs install package format clean
 
 all: build
 
@@ -27,6 +27,17 @@ bench: setup
 # The pictures of docs/scripting.md, made from docs/examples/*.lua.
 docs: build
 	cmake --build --preset $(PRESET) --target docs
+
+# Installs nimbaro, the demo store, the manual page, the completion and the docs under
+# PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/$(PRESET) --prefix $(PREFIX)
+
+# A Debian package of the release build.
+package:
+	$(MAKE) build PRESET=release
+	cd build/release && cpack -G DEB
 
 demo:
 	$(MAKE) build PRESET=release
