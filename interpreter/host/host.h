@@ -49,8 +49,8 @@ struct Host {
     platform::FarPtr chunk{};
     uint16_t chunk_length = 0;
 
-    uint8_t saved_contrast = 0;       // the level scr_getcontrast read at start
-    uint8_t contrast_byte_found = 0;  // the contrast byte 0040:00E5 as it was at start
+    uint8_t saved_contrast = 0;        // the level scr_getcontrast read at start
+    uint8_t contrast_level_found = 0;  // the level that gives back the contrast byte found
     std::array<SavedVector, SILENCED_VECTORS.size()> saved_vectors{};  // in SILENCED_VECTORS order
 
     // Column of the next bitmap of the extra instructions (0-based).

@@ -63,8 +63,7 @@ int16_t interpreter_main(Host& host) {
     devlib::Device d = host.device();
     place_work_buffers(host);
 
-    host.contrast_byte_found =
-        host.mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CONTRAST_OFF));
+    host.contrast_level_found = devlib::scr_heldcontrast(d);
     host.saved_contrast = devlib::scr_getcontrast(d);
     devlib::scr_setcontrast(d, RUN_CONTRAST);
     seed_script_random(host);
