@@ -108,6 +108,17 @@ uint16_t ldev_heap_break(lua_State* L);
 size_t ldev_heap_used(lua_State* L);
 size_t ldev_heap_blocks(lua_State* L);
 
+// Collector stress, for finding code that holds a value the collector cannot
+// see across an allocation: before every growing allocation of L, `full'
+// runs a full collection and `step' one incremental step (neither while the
+// collector is blocked). Only builds with the CMake option
+// NIMBARO_GC_STRESS_SWITCH have it; there a new state takes its mode from
+// the environment variable NIMBARO_GC_STRESS ("full" or "step"; unset or
+// empty: none; anything else stops the program), and ldev_set_gc_stress
+// changes it and returns true. Other builds return false and never stress.
+bool ldev_set_gc_stress(lua_State* L, LdevGcStress mode);
+LdevGcStress ldev_gc_stress(lua_State* L);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:

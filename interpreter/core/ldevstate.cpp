@@ -19,6 +19,7 @@ void luai_devstateinit(LdevGlobal* g) {
     g->memory_limit = 0;
     g->gc_blocked = false;
     g->alloc_gc = false;
+    g->gc_stress = LdevGcStress::none;
     g->nanchors = 0;
 }
 
