@@ -21,4 +21,7 @@ namespace app {
 // status 2 and nimbaro's own failures with status 1. A build may bring commands of its
 // own (the web player's page).
 int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_commands = {});
+// The commands, options and texts of the command line, for nimbaro_main and for the
+// manual page and shell completion made from them.
+void build_command_line(CLI::App& cli, CommandRun* run);
 }  // namespace app

@@ -24,11 +24,11 @@ void paint_page(const platform::LcdImage& image, uint8_t contrast_level, const P
 class PageDisplay : public InteractiveDisplay {
   public:
     explicit PageDisplay(const SessionLabel& label);
+    void notice(const std::string& text) override;
 
   protected:
     void poll_input(platform::Machine& machine) override;
     void draw(const platform::Machine& machine, const DisplayStatus& status) override;
-    void notice(const std::string& text) override;
     void wait_real(RealClock::duration duration) override;
 };
 
