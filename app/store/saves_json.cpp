@@ -1,8 +1,9 @@
 #include "app/store/saves_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "app/store/float_text.h"
 
 namespace app {
 
@@ -13,9 +14,7 @@ constexpr size_t NUMBERS_PER_SLOT = 256;
 std::string number_json(float v) {
     if (std::isnan(v)) return "\"nan\"";
     if (std::isinf(v)) return v > 0 ? "\"inf\"" : "\"-inf\"";
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, v);
-    return error == std::errc{} ? std::string(text, end) : "\"nan\"";
+    return shortest_float_text(v);
 }
 
 // A reader of the one shape of text saves_from_json takes.
@@ -70,8 +69,8 @@ class Reader {
         }
         float value = 0;
         const char* first = text_.data() + at_;
-        const auto [end, error] = std::from_chars(first, text_.data() + text_.size(), value);
-        if (error != std::errc{} || end == first) return std::nullopt;
+        const char* end = read_float(first, text_.data() + text_.size(), value);
+        if (!end) return std::nullopt;
         at_ += size_t(end - first);
         return value;
     }
