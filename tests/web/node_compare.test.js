@@ -77,3 +77,31 @@ test("the web player's page command runs the store's script headless as nimbaro 
   assert.match(page.out, /^execution:distance /);
   fs.rmSync(dir, { recursive: true });
 });
+
+// The web player's library converts floats with the C library's help: the numbers of a
+// save slot read and print as native's do.
+test("the web player prints and reads save slots as native does", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "nimbaro-saves-"));
+  const json = path.join(dir, "saves.json");
+  const numbers = Array.from({ length: 256 }, (_, i) => [0, 0.1, -2.5e-7, 3.4028235e38, 1 / 3, 65536, 1e-45][i % 7]);
+  fs.writeFileSync(json, JSON.stringify({ 1: numbers, 2: numbers.map((v) => -v), 3: null }));
+  const stores = {};
+  for (const side of ["native", "web"]) {
+    const store = path.join(dir, side + ".store");
+    execFileSync(NATIVE, ["store", "new", store]);
+    // The launcher makes the save slots the first time it hands a script over.
+    native(["run", "examples/cavelc.lua", "--store", store, "--display", "none", "--timeout", "100"]);
+    const load = ["store", "load-saves", store, json];
+    const r = side === "native" ? native(load) : await runPlayer(load);
+    assert.strictEqual(r.status, 0, r.err);
+    stores[side] = fs.readFileSync(store);
+    const printed = [];
+    for (const args of [["store", "saves", store], ["store", "saves", "--json", store]])
+      printed.push(side === "native" ? native(args) : await runPlayer(args));
+    stores[side + "-printed"] = printed.map((p) => p.out);
+  }
+  assert.ok(stores.web.equals(stores.native), "the slots read differently");
+  assert.match(stores["native-printed"][1], /0\.33333334/);
+  assert.deepStrictEqual(stores["web-printed"], stores["native-printed"]);
+  fs.rmSync(dir, { recursive: true });
+});
