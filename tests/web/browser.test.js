@@ -119,16 +119,17 @@ test("keys pressed on the keyboard and on the on-screen buttons move the launche
       await new Promise((r) => setTimeout(r, 100));
     }
   };
-  // The list scrolls down a line, and back up: two different pictures.
+  // A key held down scrolls the list at every pass of the menu, until its end: held long
+  // enough, down goes to the last lines and up back to the first, however fast the page.
   const scrolled = nativeBoot("wait 3000; tap DOWN", 5000);
   const back = nativeBoot("wait 3000; tap DOWN; wait 1000; tap UP", 6000);
-  await page.keyboard.press("ArrowDown", { delay: 100 });
+  await page.keyboard.press("ArrowDown", { delay: 600 });
   await shows(scrolled, "scrolled down");
   const up = await page.$("#keypad button[data-key=Up]");
   const box = await up.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
-  await new Promise((r) => setTimeout(r, 100));
+  await new Promise((r) => setTimeout(r, 600));
   await page.mouse.up();
   await shows(back, "scrolled back up");
   await page.close();
