@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "nimbaro_process.h"
 
 namespace app {
@@ -105,9 +107,13 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
                   " 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
     }
     write_text(dir + "/close-each.sh", script);
-    ASSERT_EQ(
-        std::system(("xvfb-run -a -s '-screen 0 640x480x24' sh " + dir + "/close-each.sh").c_str()),
-        0);
+    // Server numbers away from xvfb-run's usual first choice, so that runs at the same
+    // time do not race for one.
+    const std::string server = std::to_string(200 + getpid() % 500);
+    ASSERT_EQ(std::system(("xvfb-run -a -n " + server + " -s '-screen 0 640x480x24' sh " + dir +
+                           "/close-each.sh")
+                              .c_str()),
+              0);
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);
