@@ -90,6 +90,18 @@ TEST(EndlessLoops, StopAtTheTimeoutWithTheirSavesKept) {
     }
 }
 
+// The natural way to wait for a key: the loop must let the machine deliver it.
+TEST(EndlessLoops, AKeyEndsALoopThatWaitsForIt) {
+    const std::string dir = scratch_folder("endless-key");
+    write_text(dir + "/wait.lua", "repeat until __dev.key(36)\ng.print('pressed')\n");
+    const auto r = run_nimbaro("run " + dir +
+                                   "/wait.lua --display none --timeout 5000 "
+                                   "--keys 'wait 300; press K36'",
+                               GUARD);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "execution:pressed");
+}
+
 TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
