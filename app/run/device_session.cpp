@@ -209,6 +209,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     ChangeWatch watch(session);
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
+    KeyRecording recording;
 
     std::unique_ptr<platform::Machine> made;
     int status = 0;
@@ -232,11 +233,17 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         // The scripted keys are a timeline of the first start only.
         if (first_start) schedule_keys(machine.keypad(), options.keys);
         if (!display_open) {
-            auto display =
-                open_display(choose_display(options.display), label, console, session.report);
+            const DisplayKind kind = choose_display(options.display);
+            if (kind == DisplayKind::None && !options.record_keys.empty())
+                return report_fault(usage_fault(
+                    "--record-keys: there are no keys to record without a window or the "
+                    "terminal"));
+            auto display = open_display(kind, label, console, session.report);
             if (!display) return report_fault(display.fault());
             front_end.display_ = std::move(*display);
             display_open = true;
+            if (!options.record_keys.empty())
+                dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
         machine.set_front_end(&watching);
 
@@ -281,6 +288,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         if (session.report) session.report->forget_failure();
+        recording.clear();
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
             first = [&session, running] { return session.restart_script(running); };
@@ -311,6 +319,12 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (!options.record_keys.empty()) {
+        const std::string keys = recording.text();
+        keep(
+            write_host_file(options.record_keys,
+                            std::span(reinterpret_cast<const uint8_t*>(keys.data()), keys.size())));
+    }
     return failure ? failure : status;
 }
 
