@@ -244,5 +244,28 @@ TEST(TerminalDisplay, RecordedKeysReplayHeadlessToTheSamePicture) {
     EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
 }
 
+// F5 starts the running script again on the same store, the terminal staying open: the
+// script counts its starts in a save slot.
+TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-restart");
+    testing_support::write_text(dir + "/count.lua",
+                                "g.save(1, 1, g.save(1, 1) + 1)\n"
+                                "while not __dev.key(36) do g.wait(1) end\n");
+    ASSERT_EQ(testing_support::run_nimbaro("store new " + dir + "/s.store").status, 0);
+    Tmux tmux("restart", 140, 40,
+              session_command(dir, "run count.lua --store s.store --display terminal"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tmux.keys("F5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    EXPECT_EQ(testing_support::run_nimbaro("store saves " + dir + "/s.store 1").out.substr(0, 2),
+              "2\n");
+}
+
 }  // namespace
 }  // namespace app
