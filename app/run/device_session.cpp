@@ -36,7 +36,10 @@ class ConsoleOutput {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
+        if (!bytes.empty()) mid_line_ = bytes.back() != '\n';
     }
+    // The last text shown did not end its line.
+    bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
     void release() {
         held_ = false;
@@ -45,6 +48,7 @@ class ConsoleOutput {
 
   private:
     bool held_ = false;
+    bool mid_line_ = false;
     std::string pending_;
 };
 
@@ -204,6 +208,15 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
     settings.store_image = session.store_image;
 
+    // Reports and console text share the screen only when both go to the terminal.
+    struct MidLineCheck {
+        ScriptReport* report;
+        ~MidLineCheck() {
+            if (report) report->set_mid_line_check(nullptr);  // the console goes with us
+        }
+    } mid_line_check{session.report};
+    if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
     ChangeWatch watch(session);
