@@ -11,6 +11,7 @@
 #include "app/run/default_store.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
+#include "app/run/script_report.h"
 
 namespace app {
 
@@ -34,11 +35,16 @@ int boot(const BootOptions& o) {
     if (!drive) return report_fault(drive.fault());
     DeviceSession session;
     session.store_image = store;
+    // Errors are reported, but the status stays the launcher's.
+    ScriptReport script_report(options->warn);
+    session.report = &script_report;
     session.prepare = [&](platform::Machine& machine) -> Outcome {
-        (*drive)->install(machine);
+        (*drive)->install(machine, &script_report);
         return done();
     };
     session.make_program = make_launcher;
+    // F5 starts the running script again, F8 the device from the launcher.
+    session.restart_script = [](const std::string& script) { return make_direct_launch(script); };
     session.argv = launcher_argv();
     session.again_after_exec = true;
     return run_device_session(*options, session);

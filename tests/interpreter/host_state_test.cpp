@@ -1,11 +1,13 @@
 // Vectors muted while a script runs, the LaunchBlock the interpreter reads, and the
 // choice of its buffers.
 #include <algorithm>
+#include <functional>
 
 #include "host_fixture.h"
 #include "interpreter/host/launch_block.h"
 #include "interpreter/host/vectors.h"
 #include "interpreter/host/work_file.h"
+#include "platform/store/store_image.h"
 
 namespace interpreter {
 namespace {
@@ -75,29 +77,48 @@ TEST_F(HostTest, MarkerIsTheWordAtOffsetOne) {
     EXPECT_TRUE(launch_marker_present(host));
 }
 
-TEST(WorkFilePlacement, FixedBuffersOnlyWhenBothLettersAndTheSizeAreRight) {
+// Makes the OS's area table put the file area's start at `start`.
+void move_file_area(platform::Memory& m, uint32_t start) {
+    platform::StoreTable table;
+    m.read_block(platform::STORE_TABLE, table);
+    platform::set_table_address(table, platform::FILE_AREA, start);
+    m.write_block(platform::STORE_TABLE, table);
+}
+
+// The entry at 0x1C20A must be the work file itself, whole: "  DIZA" sorts before
+// "  DIZURO" and carries both checked letters, yet its data are someone's.
+TEST(WorkFilePlacement, FixedBuffersOnlyWhenTheWholeWorkFileEntryIsThere) {
     struct Case {
         const char* what;
-        uint8_t first, second;
+        const char* name;
         uint16_t size;
+        std::function<void(platform::Memory&)> spoil;
         bool in_place;
     };
+    const uint32_t entry = devlib::WORK_FILE_ENTRY;
     const Case cases[] = {
-        {"work file first in the file area", 'I', 'Z', 5400, true},
-        {"larger work file", 'I', 'Z', 9000, true},
-        {"work file too short for the console buffer", 'I', 'Z', 5100, false},
-        {"only the first letter", 'I', 'X', 5400, false},
-        {"only the second letter", 'X', 'Z', 5400, false},
-        {"another entry there", 'M', 'E', 5400, false},
-        {"empty memory", 0, 0, 0, false},
+        {"work file first in the file area", "  DIZURO", 5400, nullptr, true},
+        {"larger work file", "  DIZURO", 9000, nullptr, true},
+        {"just long enough for the console buffer", "  DIZURO", 5170, nullptr, true},
+        {"one byte short of the console buffer", "  DIZURO", 5169, nullptr, false},
+        {"another entry with both letters", "  DIZA", 5400, nullptr, false},
+        {"another entry with one letter", "  DIARY", 5400, nullptr, false},
+        {"not in the file area", "  DIZURO", 5400, [](auto& m) { m.write8(entry + 2, 7); }, false},
+        {"size not repeated at the end", "  DIZURO", 5400,
+         [](auto& m) { m.write16(entry + 5400 - 2, 5401); }, false},
+        {"no zero before the trailing size", "  DIZURO", 5400,
+         [](auto& m) { m.write8(entry + 5400 - 3, 1); }, false},
+        {"empty memory", "", 0, [](auto& m) { m.fill(entry, 16, 0); }, false},
+        // The same bytes inside another entry, where the area table puts no entry.
+        {"file area beginning elsewhere", "  DIZURO", 5400,
+         [](auto& m) { move_file_area(m, entry - 0x100); }, false},
     };
     for (const Case& c : cases) {
         std::string console;
         platform::Machine machine(testing::capture_console(&console));
         platform::Memory& m = machine.memory();
-        m.write16(devlib::WORK_FILE_ENTRY, c.size);
-        m.write8(devlib::WORK_FILE_CHECK_LINEAR, c.first);
-        m.write8(devlib::WORK_FILE_CHECK_LINEAR + 1, c.second);
+        if (c.size >= 3) testing::place_work_file(m, c.size, c.name);
+        if (c.spoil) c.spoil(m);
         Host host(machine);
         place_work_buffers(host);
         EXPECT_EQ(host.work_file_in_place, c.in_place) << c.what;
