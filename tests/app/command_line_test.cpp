@@ -39,6 +39,10 @@ TEST(CommandLine, FaultsHaveTheirStatusAndAPlainMessage) {
         {"run " + dir + "/ok.lua --timeout -5", 2, "--timeout: the value must be positive"},
         {"run " + dir + "/ok.lua --keys 'tap 16:0'", 2,
          "key \"16:0\" is not COLUMN:ROW with a column 0..15 and a row 0..7"},
+        {"run " + dir + "/ok.lua --keys @" + dir + "/missing.keys", 1,
+         dir + "/missing.keys: cannot open: No such file or directory"},
+        {"run " + dir + "/ok.lua --display none --record-keys " + dir + "/k.txt", 2,
+         "--record-keys: there are no keys to record without a window or the terminal"},
         {"run " + dir + "/ok.lua --display window", 1, "cannot open display :87",
          "DISPLAY=:87 WAYLAND_DISPLAY= SDL_VIDEODRIVER="},
     };
