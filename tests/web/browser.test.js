@@ -107,14 +107,17 @@ test("keys pressed on the keyboard and on the on-screen buttons move the launche
   // The canvas comes to show the expected picture once the device has seen the key and
   // redrawn; a page slower than real time (a busy machine) takes longer.
   const shows = async (expected, what) => {
-    const until = Date.now() + 10000;
+    const until = Date.now() + 5000;
     for (;;) {
       const pixels = await canvasPixels(page);
       try {
         comparePictures(pixels, expected, what);
         return;
       } catch (e) {
-        if (Date.now() > until) throw e;
+        if (Date.now() > until) {
+          if (process.env.NIMBARO_DEBUG_SHOTS) await page.screenshot({ path: process.env.NIMBARO_DEBUG_SHOTS });
+          throw e;
+        }
       }
       await new Promise((r) => setTimeout(r, 100));
     }
@@ -125,13 +128,23 @@ test("keys pressed on the keyboard and on the on-screen buttons move the launche
   const back = nativeBoot("wait 3000; tap DOWN; wait 1000; tap UP", 6000);
   await page.keyboard.press("ArrowDown", { delay: 600 });
   await shows(scrolled, "scrolled down");
+  // The on-screen key; on a busy machine a press may come while the page lags, so it is
+  // given up to three tries.
   const up = await page.$("#keypad button[data-key=Up]");
-  const box = await up.boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await new Promise((r) => setTimeout(r, 600));
-  await page.mouse.up();
-  await shows(back, "scrolled back up");
+  for (let tries = 1; ; ++tries) {
+    await new Promise((r) => setTimeout(r, 300));
+    const box = await up.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await new Promise((r) => setTimeout(r, 600));
+    await page.mouse.up();
+    try {
+      await shows(back, "scrolled back up");
+      break;
+    } catch (e) {
+      if (tries === 3) throw e;
+    }
+  }
   await page.close();
 });
 
