@@ -102,7 +102,8 @@ const Case CASES[] = {
     )lua"},
     // Values pushed at the top of a stack that has to grow for them: an
     // error message, a metamethod and its operands, a called object's
-    // arguments, each from a frame at every distance from the stack's end.
+    // arguments, each from a frame at every distance from the stack's end
+    // (stride 2: `down' calls itself from its second register).
     {"PushesThatGrowTheStack", R"lua(
       local stored = {}
       local mt = {
@@ -125,16 +126,22 @@ const Case CASES[] = {
         if n > 0 then return (down(n - 1, probe)) end
         return probe()
       end
-      for depth = 0, 120 do
-        for i = 1, #probes do
-          stored.v = nil
-          local ok, result = lib.pcall(down, depth, probes[i])
-          result = lib.tostring(result)
-          if not string.find(result, expected[i]) then
-            lib.error("probe " .. i .. " at depth " .. depth .. ": " .. result, 0)
+      local failures = ""
+      for i = 1, #probes do
+        -- a thread of its own for each probe, whose stack starts small
+        coroutine.wrap(function()
+          for depth = 0, 120 do
+            stored.v = nil
+            local ok, result = lib.pcall(down, depth, probes[i])
+            result = lib.tostring(result)
+            if not string.find(result, expected[i]) then
+              failures = failures .. "probe " .. i .. " at depth " .. depth .. ": " .. result .. "; "
+              break
+            end
           end
-        end
+        end)()
       end
+      if failures ~= "" then lib.error(failures, 0) end
     )lua"},
 };
 
