@@ -102,8 +102,7 @@ const Case CASES[] = {
     )lua"},
     // Values pushed at the top of a stack that has to grow for them: an
     // error message, a metamethod and its operands, a called object's
-    // arguments, each from a frame at every distance from the stack's end
-    // (stride 2: `down' calls itself from its second register).
+    // arguments, each from a frame at every distance from the stack's end.
     {"PushesThatGrowTheStack", R"lua(
       local stored = {}
       local mt = {
@@ -122,21 +121,28 @@ const Case CASES[] = {
       }
       local expected = {"attempt to index local 't' %(a nil value%)", "^k1!$", "^v1%?$",
                         "^sum$", "^r3$"}
-      local function down(n, probe)
-        if n > 0 then return (down(n - 1, probe)) end
-        return probe()
+      -- Each level of down holds `pad' extra arguments (a vararg function
+      -- keeps them below its frame), so that over the depths and pads the
+      -- probe's frame meets the stack's end at every distance. No C function
+      -- runs at the bottom: its call would keep 20 slots free above it.
+      local fill = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+      local function down(n, probe, ...)
+        if n > 0 then return (down(n - 1, probe, ...)) end
+        return (probe())
       end
       local failures = ""
       for i = 1, #probes do
         -- a thread of its own for each probe, whose stack starts small
         coroutine.wrap(function()
-          for depth = 0, 120 do
-            stored.v = nil
-            local ok, result = lib.pcall(down, depth, probes[i])
-            result = lib.tostring(result)
-            if not string.find(result, expected[i]) then
-              failures = failures .. "probe " .. i .. " at depth " .. depth .. ": " .. result .. "; "
-              break
+          for depth = 0, 30 do
+            for pad = 0, 7 do
+              stored.v = nil
+              local ok, result = lib.pcall(down, depth, probes[i], lib.unpack(fill, 1, pad))
+              result = lib.tostring(result)
+              if not string.find(result, expected[i]) then
+                failures = failures .. "probe " .. i .. " at depth " .. depth .. ": " .. result .. "; "
+                return
+              end
             end
           end
         end)()
