@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/cli/printable.h"
 #include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/image/grey_picture.h"
@@ -38,6 +39,9 @@ int store_new(const StoreOptions& o) {
     std::error_code error;
     if (!o.force && std::filesystem::exists(o.file, error))
         return report_fault(file_fault(o.file, "already exists (--force replaces it)"));
+    std::string fault;
+    const auto lock = platform::HostLock::take(o.file, fault);
+    if (!lock) return report_fault(file_fault(o.file, fault));
     try {
         platform::write_store_image(o.file, platform::empty_store_image());
     } catch (const platform::StoreImageError& e) {
@@ -47,16 +51,16 @@ int store_new(const StoreOptions& o) {
 }
 
 int store_ls(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     for (const launcher::StoreEntryListing& e : (*store)->editor().list(uint8_t(o.area)))
-        std::printf("%-8s %6u\n", e.name.c_str(), unsigned(e.data_length));
+        std::printf("%-8s %6u\n", printable_device_name(e.name).c_str(), unsigned(e.data_length));
     return 0;
 }
 
 int store_put(const StoreOptions& o, const std::string& name, std::span<const uint8_t> data,
               int area) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Change);
     if (!store) return report_fault(store.fault());
     const int16_t result = (*store)->editor().put(uint8_t(area), name, data);
     if (result != launcher::STORE_OK)
@@ -90,13 +94,14 @@ int store_add_picture(const StoreOptions& o) {
 }
 
 int store_get(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     const auto data = (*store)->editor().read(uint8_t(o.area), o.name);
     if (!data)
         return report_fault(
             file_fault(o.file, "no entry " + o.name + " in area " + std::to_string(o.area)));
     if (!o.output.empty()) {
+        if (const Outcome can = check_output_path(o.output); !can) return report_fault(can.fault());
         const Outcome written = write_host_file(o.output, *data);
         return written ? 0 : report_fault(written.fault());
     }
@@ -105,7 +110,7 @@ int store_get(const StoreOptions& o) {
 }
 
 int store_rm(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Change);
     if (!store) return report_fault(store.fault());
     if (!(*store)->editor().read(uint8_t(o.area), o.name))
         return report_fault(
@@ -126,7 +131,7 @@ std::string number_text(float v) {
 }
 
 int store_saves(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     const int first = o.slot ? o.slot : 1;
     const int last = o.slot ? o.slot : launcher::SAVE_SLOT_COUNT;

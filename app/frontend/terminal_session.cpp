@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/run/stop_signals.h"
+
 namespace app {
 
 namespace {
@@ -16,8 +18,9 @@ namespace {
 // need here: the settings to put back and the bytes that undo our screen changes.
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// The signals that only ask a run to stop (Ctrl-C among them) are the session's
+// (stop_signals.h): it gives the terminal back on its way out. These end the process.
+constexpr int ENDING_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
 struct ActiveTerminal {
     bool raw = false;
@@ -101,11 +104,13 @@ TerminalSession::TerminalSession() {
     std::signal(SIGCONT, on_continue_signal);
     std::signal(SIGWINCH, on_resize_signal);
     enter_raw();
+    forced_exit_ = at_forced_exit(restore_terminal);
     ok_ = true;
 }
 
 TerminalSession::~TerminalSession() {
     if (!ok_) return;
+    forget_at_forced_exit(forced_exit_);
     restore_terminal();
     for (int sig : ENDING_SIGNALS) std::signal(sig, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);

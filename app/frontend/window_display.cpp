@@ -107,12 +107,18 @@ bool display_named() {
     return (x && *x) || (wayland && *wayland);
 }
 
+// The stop signals are the session's (stop_signals.h): SDL's own handlers would turn
+// SIGTERM into a window close and lose its exit status.
+bool init_video() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 }  // namespace
 
 bool window_available() {
-    if (!display_named()) return false;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return display_named() && init_video();
 }
 
 WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
@@ -124,7 +130,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
         why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return nullptr;
     }
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!init_video()) {
         why = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }

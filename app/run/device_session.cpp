@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
@@ -14,6 +16,9 @@
 #include "app/paths/xdg.h"
 #include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
+#include "app/run/periodic_write_back.h"
+#include "app/run/stop_signals.h"
+#include "platform/host/host_lock.h"
 
 namespace app {
 
@@ -44,14 +49,18 @@ class ConsoleOutput {
     std::string pending_;
 };
 
-// What the machine sees as its front end: the screenshot keeper and the display.
+// What the machine sees as its front end: the screenshot keeper, the display, the
+// periodic write-back of the store, and the stop a signal asked for.
 class SessionFrontEnd : public platform::FrontEnd {
   public:
     explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
 
     void on_time(platform::Machine& machine) override {
+        StopSignals::check();
         if (capturing_) capture_.on_time(machine);
         if (display_) display_->on_time(machine);
+        StopSignals::check();
+        write_back_.on_time(machine.store());
     }
     void on_exit_path(platform::Machine& machine) override {
         if (capturing_) capture_.on_exit_path(machine);
@@ -62,6 +71,7 @@ class SessionFrontEnd : public platform::FrontEnd {
 
   private:
     bool capturing_;
+    PeriodicWriteBack write_back_;
 };
 
 // Tells whether a program ended by handing over to another one (exec) or by itself, and
@@ -115,6 +125,18 @@ DisplayKind choose_display(std::optional<DisplayKind> asked) {
 }
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
+    // Installed first: a signal from now on ends the run by its usual way out.
+    const StopSignals stop_signals;
+    std::unique_ptr<platform::HostLock> lock;
+    if (!session.store_image.empty()) {
+        // A missing image leaves no lock file behind for a mistyped name.
+        if (::access(session.store_image.c_str(), F_OK) != 0)
+            return report_fault(file_fault(session.store_image,
+                                           std::string("cannot be read: ") + std::strerror(errno)));
+        std::string fault;
+        lock = platform::HostLock::take(session.store_image, fault);
+        if (!lock) return report_fault(file_fault(session.store_image, fault));
+    }
     ConsoleOutput console;
     platform::MachineSettings settings;
     if (options.tick_hz > 0) settings.clock.timer_hz = options.tick_hz;
@@ -166,12 +188,20 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     } catch (const UserStop&) {
         status = EXIT_INTERRUPTED;
         stopped = "stopped by the user";
+    } catch (const SignalStop& stop) {
+        status = stop_status(stop.signal);
+        stopped = "stopped by " + signal_words(stop.signal);
     } catch (const platform::StoreImageError& e) {
         // The program left the store inconsistent; the image on the disk stays as it was.
         status = EXIT_FAILURE_STATUS;
         stopped = e.what();
     }
     machine.set_front_end(nullptr);
+    // A signal that came after the last moment of time still ends the run as a stop.
+    if (const int signal = StopSignals::requested(); signal && stopped.empty()) {
+        status = stop_status(signal);
+        stopped = "stopped by " + signal_words(signal);
+    }
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
     if (!stopped.empty()) report(stopped);

@@ -6,6 +6,7 @@
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/keys/text_util.h"
+#include "app/run/host_files.h"
 
 namespace app {
 
@@ -98,6 +99,11 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         return usage_fault("--screenshot: \"" + options.screenshot + "\" must end in .png or .pgm");
     checked.screenshot = options.screenshot;
     checked.dump_memory = options.dump_memory;
+    // An output that cannot be written is found out now, not after a long run.
+    for (const std::string* output : {&checked.screenshot, &checked.dump_memory}) {
+        if (output->empty()) continue;
+        if (const Outcome can = check_output_path(*output); !can) return can.fault();
+    }
     if (!options.seed.empty()) {
         auto seed = parse_seed(options.seed);
         if (!seed) return seed.fault();

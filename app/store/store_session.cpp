@@ -4,16 +4,23 @@
 
 namespace app {
 
-Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& path) {
+Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& path, StoreUse use) {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return file_fault(path,
                           "no such store image (make one with \"nimbaro store new " + path + "\")");
+    std::unique_ptr<platform::HostLock> lock;
+    if (use == StoreUse::Change) {
+        std::string fault;
+        lock = platform::HostLock::take(path, fault);
+        if (!lock) return file_fault(path, fault);
+    }
     platform::MachineSettings settings;
     settings.store_image = path;
     settings.console_sink = [](std::string_view) {};
     try {
-        return std::unique_ptr<StoreSession>(new StoreSession(path, std::move(settings)));
+        return std::unique_ptr<StoreSession>(
+            new StoreSession(path, std::move(lock), std::move(settings)));
     } catch (const platform::StoreImageError& e) {
         return Fault{EXIT_FAILURE_STATUS, e.what()};
     }

@@ -28,7 +28,7 @@ namespace platform {
 struct HostRead {
     std::vector<uint8_t> bytes;
     std::string fault;  // why nothing was read; empty when the bytes are the file's
-    int os_error = 0;   // errno when the OS refused (ENOENT: there is no such file)
+    int os_error = 0;   // errno when the OS refused to show or open it (ENOENT: no such file)
     bool ok() const { return fault.empty(); }
 };
 

@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <vector>
+
+#include "platform/host/host_file.h"
 
 namespace platform {
 
@@ -31,40 +31,57 @@ bool scale_ok(int scale, std::string& fault) {
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& file, const LcdImage& image, int scale,
-               std::string& fault) {
-    if (!scale_ok(scale, fault)) return false;
+std::vector<uint8_t> encode_png(const LcdImage& image, int scale) {
     const std::vector<uint8_t> pixels = grey_pixels(image, scale);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(LCD_WIDTH * scale);
     png.height = png_uint_32(LCD_HEIGHT * scale);
     png.format = PNG_FORMAT_GRAY;
-    errno = 0;
-    const bool ok = png_image_write_to_file(&png, file.c_str(), 0, pixels.data(), 0, nullptr);
-    if (!ok) {
-        fault = file.string() + ": " +
-                (errno != 0 ? std::string(std::strerror(errno)) : std::string(png.message));
+    // The first call measures, the second encodes; both work in memory only.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> out;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
+            out.clear();
+        out.resize(std::min<size_t>(out.size(), size));
     }
     png_image_free(&png);
-    return ok;
+    return out;
+}
+
+std::vector<uint8_t> encode_pgm(const LcdImage& image, int scale) {
+    const std::string header = "P5\n" + std::to_string(LCD_WIDTH * scale) + " " +
+                               std::to_string(LCD_HEIGHT * scale) + "\n255\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    const std::vector<uint8_t> pixels = grey_pixels(image, scale);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+namespace {
+bool write_picture(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                   std::string& fault) {
+    if (bytes.empty()) {
+        fault = file.string() + ": the picture could not be encoded";
+        return false;
+    }
+    const std::string why = host_write_file(file.string(), bytes);
+    if (why.empty()) return true;
+    fault = file.string() + ": cannot be written: " + why;
+    return false;
+}
+}  // namespace
+
+bool write_png(const std::filesystem::path& file, const LcdImage& image, int scale,
+               std::string& fault) {
+    return scale_ok(scale, fault) && write_picture(file, encode_png(image, scale), fault);
 }
 
 bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int scale,
                std::string& fault) {
-    if (!scale_ok(scale, fault)) return false;
-    const std::vector<uint8_t> pixels = grey_pixels(image, scale);
-    std::ofstream out(file, std::ios::binary);
-    if (out) {
-        out << "P5\n" << LCD_WIDTH * scale << ' ' << LCD_HEIGHT * scale << "\n255\n";
-        out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
-        out.close();
-    }
-    if (!out) {
-        fault = file.string() + ": " + std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    return true;
+    return scale_ok(scale, fault) && write_picture(file, encode_pgm(image, scale), fault);
 }
 
 }  // namespace platform

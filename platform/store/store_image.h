@@ -56,10 +56,11 @@ std::optional<std::string> store_fault(const StoreImage& image);
 std::vector<uint8_t> encode_store_image(const StoreImage& image);
 StoreImage decode_store_image(std::span<const uint8_t> bytes, const std::string& file_name);
 
+// Refuses, before reading it, anything but a regular file of at most the size of the
+// whole store.
 StoreImage read_store_image(const std::filesystem::path& path);
-// Refuses an inconsistent store; writes a temporary file in the same folder, flushes it
-// to the disk and renames it over the old image, so the old image stays whole until the
-// new one is complete.
+// Refuses an inconsistent store; writes the image with the host's one writer, which
+// replaces a file atomically, so the old image stays whole until the new one is.
 void write_store_image(const std::filesystem::path& path, const StoreImage& image);
 
 }  // namespace platform
