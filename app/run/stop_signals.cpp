@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/cli/fault.h"
 #include "platform/host/host_file.h"
 
 namespace app {
@@ -111,7 +112,7 @@ int StopSignals::requested() {
 }
 
 int stop_status(int signal) {
-    return STATUS_BY_SIGNAL_BASE + signal;
+    return signal == SIGTERM ? STATUS_BY_SIGNAL_BASE + SIGTERM : EXIT_INTERRUPTED;
 }
 
 std::string signal_words(int signal) {

@@ -34,7 +34,8 @@ class StopSignals {
     }
 };
 
-// 143 for SIGTERM, 130 for the others (as a shell reports a process ended by Ctrl-C).
+// 143 for SIGTERM, as a shell reports it; 130 for the others, as for Ctrl-C and a
+// window close.
 int stop_status(int signal);
 // "SIGTERM", "SIGINT (Ctrl-C)"...
 std::string signal_words(int signal);
