@@ -153,7 +153,8 @@ TEST(HostWrite, RefusesWhatCannotBeWrittenBeforeAndWhenWriting) {
     const std::vector<Case> cases = {
         {dir / "folder", "is a folder, not a file"},
         {socket_path, "is a socket, which cannot be written"},
-        {dir / "missing/out.png", "its folder " + (dir / "missing") + ": No such file or directory"},
+        {dir / "missing/out.png",
+         "its folder " + (dir / "missing") + ": No such file or directory"},
         {dir / "plain/out.png", "Not a directory"},
     };
     for (const Case& c : cases) {
