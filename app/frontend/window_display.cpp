@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/frontend/shade.h"
+#include "app/frontend/window_connection.h"
 
 namespace app {
 
@@ -151,6 +152,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
         return nullptr;
     }
     SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    watch_window_connection();
     return d;
 }
 
@@ -162,6 +164,7 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::poll_input(platform::Machine& machine) {
+    check_window_connection(window_);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -10,6 +10,7 @@
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
+#include "app/frontend/window_connection.h"
 #include "app/frontend/window_display.h"
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
@@ -115,6 +116,50 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
     return display;
 }
 
+// What a run leaves: the store written back, the screenshot, the memory dump. The
+// status of the last that could not be kept (each reported), 0 when all were.
+int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
+                 platform::Machine& machine, ScreenCapture& capture) {
+    int failure = 0;
+    const auto keep = [&](const Outcome& outcome) {
+        if (!outcome) failure = report_fault(outcome.fault());
+    };
+    if (!session.store_image.empty()) {
+        // Machine::run writes the store back at a program's end; a run the user stopped
+        // still keeps what the programs changed so far.
+        try {
+            machine.store().write_back();
+        } catch (const platform::StoreImageError& e) {
+            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
+        }
+    }
+    if (!options.screenshot.empty())
+        keep(write_lcd_picture(options.screenshot, capture.picture(machine)));
+    if (!options.dump_memory.empty())
+        keep(write_host_file(options.dump_memory, machine.memory().all()));
+    return failure;
+}
+
+// Sets, for the life of the object, what a window that lost its connection does: the
+// run ends at the moment of time it is at, with what it made kept.
+class ConnectionLostEnding {
+  public:
+    ConnectionLostEnding(const CheckedRunOptions& options, const DeviceSession& session,
+                         platform::Machine& machine, ScreenCapture& capture) {
+        on_window_connection_lost([&options, &session, &machine, &capture] {
+            machine.set_front_end(nullptr);
+            report("stopped: the window's connection to the display was lost");
+            const int failure = keep_results(options, session, machine, capture);
+            run_forced_exit_actions();
+            std::fflush(nullptr);
+            ::_exit(failure ? failure : EXIT_INTERRUPTED);
+        });
+    }
+    ~ConnectionLostEnding() { on_window_connection_lost(nullptr); }
+    ConnectionLostEnding(const ConnectionLostEnding&) = delete;
+    ConnectionLostEnding& operator=(const ConnectionLostEnding&) = delete;
+};
+
 }  // namespace
 
 DisplayKind choose_display(std::optional<DisplayKind> asked) {
@@ -160,6 +205,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
 
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
+    const ConnectionLostEnding connection_lost(options, session, machine, front_end.capture_);
     {
         auto display = open_display(choose_display(options.display), label, console);
         if (!display) {
@@ -206,23 +252,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     console.release();
     if (!stopped.empty()) report(stopped);
 
-    int failure = 0;
-    const auto keep = [&](const Outcome& outcome) {
-        if (!outcome) failure = report_fault(outcome.fault());
-    };
-    if (!session.store_image.empty()) {
-        // Machine::run writes the store back at a program's end; a run the user stopped
-        // still keeps what the programs changed so far.
-        try {
-            machine.store().write_back();
-        } catch (const platform::StoreImageError& e) {
-            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
-        }
-    }
-    if (!options.screenshot.empty())
-        keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
-    if (!options.dump_memory.empty())
-        keep(write_host_file(options.dump_memory, machine.memory().all()));
+    const int failure = keep_results(options, session, machine, front_end.capture_);
     return failure ? failure : status;
 }
 

@@ -67,13 +67,7 @@ void on_stop_signal(int signal) {
         stop_signal = signal;
         return;
     }
-    for (const ForcedExitSlot& slot : forced_exit) {
-        if (!slot.used) continue;
-        if (slot.action) slot.action();
-        if (slot.path[0]) remove_path(slot.path);
-    }
-    if (const char* temporary = platform::host_unfinished_temporary(); *temporary)
-        ::unlink(temporary);
+    run_forced_exit_actions();
     say("nimbaro: stopped at once by a second signal; the store holds its last periodic "
         "write\n");
     ::_exit(stop_status(signal));
@@ -86,6 +80,16 @@ int take_slot() {
 }
 
 }  // namespace
+
+void run_forced_exit_actions() {
+    for (const ForcedExitSlot& slot : forced_exit) {
+        if (!slot.used) continue;
+        if (slot.action) slot.action();
+        if (slot.path[0]) remove_path(slot.path);
+    }
+    if (const char* temporary = platform::host_unfinished_temporary(); *temporary)
+        ::unlink(temporary);
+}
 
 StopSignals::StopSignals() {
     if (installed++ > 0) return;

@@ -46,5 +46,7 @@ std::string signal_words(int signal);
 int at_forced_exit(void (*action)());
 int remove_at_forced_exit(const std::string& path);
 void forget_at_forced_exit(int handle);
+// Does all of that now, for any other way out that cannot unwind (async-signal-safe).
+void run_forced_exit_actions();
 
 }  // namespace app

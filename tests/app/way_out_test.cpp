@@ -169,6 +169,75 @@ TEST_F(TerminalWayOut, EachStopSignalKeepsStoreAndRestoresTheTerminal) {
     }
 }
 
+// The window display on an X server of the test's own (Xvfb), which the test can also
+// take away from under the window.
+class WindowWayOut : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "Xvfb is not installed: the window display's way out is untested";
+        start_server();
+    }
+    void TearDown() override { stop_server(); }
+
+    void start_server() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::freopen("/dev/null", "w", stderr);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The server writes its display number once it takes connections.
+        char number[16] = {};
+        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+        ::close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start";
+        display_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
+    }
+    void stop_server() {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            testing_support::wait_for_exit(server_, std::chrono::seconds(10));
+            server_ = -1;
+        }
+    }
+    pid_t server_ = -1;
+    std::string display_;
+};
+
+TEST_F(WindowWayOut, EachStopSignalKeepsStoreScreenshotAndDump) {
+    for (const StopCase& c : STOP_CASES) {
+        SCOPED_TRACE(c.name);
+        const RunFolder run(std::string("window-") + c.name);
+        RunningNimbaro nimbaro(run.run_args("window"),
+                               "DISPLAY=" + display_ + " TMPDIR=" + run.temporary);
+        ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+        nimbaro.send(c.signal);
+        const ProcessResult r = nimbaro.finish();
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(std::string("stopped by ") + c.name), std::string::npos) << r.err;
+        run.expect_kept_everything();
+    }
+}
+
+TEST_F(WindowWayOut, ALostConnectionEndsTheRunAsAWindowCloseDoes) {
+    const RunFolder run("window-lost");
+    RunningNimbaro nimbaro(run.run_args("window"),
+                           "DISPLAY=" + display_ + " TMPDIR=" + run.temporary);
+    ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+    stop_server();
+    const ProcessResult r = nimbaro.finish();
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "nimbaro: stopped: the window's connection to the display was lost\n");
+    run.expect_kept_everything();
+}
+
 // Counts on in both first numbers of slot 1, carried over from run to run.
 constexpr const char* SAVE_LOOP =
     "local n = g.save(1, 1)\n"
