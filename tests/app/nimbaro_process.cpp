@@ -96,6 +96,10 @@ bool RunningNimbaro::wait_for_output(const std::string& text, std::chrono::milli
     return false;
 }
 
+std::string RunningNimbaro::error_so_far() const {
+    return read_text(folder_ + "/err");
+}
+
 void RunningNimbaro::send(int signal) const {
     if (pid_ > 0) ::kill(pid_, signal);
 }

@@ -33,6 +33,7 @@ class RunningNimbaro {
     // the process ended without it.
     bool wait_for_output(const std::string& text,
                          std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::string error_so_far() const;
     void send(int signal) const;
     // Waits for the end (killing the process after `limit`); the status as run_nimbaro
     // gives it, 128 + N for a death by signal N.

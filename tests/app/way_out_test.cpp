@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "nimbaro_process.h"
@@ -80,6 +83,15 @@ struct RunFolder {
     }
 };
 
+bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
     for (const StopCase& c : STOP_CASES) {
         SCOPED_TRACE(c.name);
@@ -96,6 +108,29 @@ TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
                              "\n");
         run.expect_kept_everything();
     }
+}
+
+// A way out that cannot finish (here a screenshot into a FIFO nobody reads) gives way
+// to a second signal: the process ends at once, still removing its drive folder, with
+// the store as the way out had written it before it got stuck.
+TEST(WayOut, ASecondSignalEndsAStuckWayOutAtOnce) {
+    const RunFolder run("second-signal");
+    ASSERT_EQ(::mkfifo(run.shot.c_str(), 0600), 0);
+    RunningNimbaro nimbaro(
+        "run " + run.script + " --store " + run.store + " --display none --screenshot " + run.shot,
+        "TMPDIR=" + run.temporary);
+    ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+    nimbaro.send(SIGTERM);
+    ASSERT_TRUE(wait_until(
+        [&] { return nimbaro.error_so_far().find("stopped by SIGTERM") != std::string::npos; },
+        std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    nimbaro.send(SIGTERM);
+    const ProcessResult r = nimbaro.finish();
+    EXPECT_EQ(r.status, 143);
+    EXPECT_NE(r.err.find("stopped at once by a second signal"), std::string::npos) << r.err;
+    EXPECT_EQ(first_saved_number(run.store), 42);
+    EXPECT_FALSE(drive_folder_left(run.temporary));
 }
 
 // The terminal display under a tmux server of the test's own: Ctrl-C typed into the
@@ -120,15 +155,6 @@ class TerminalWayOut : public ::testing::Test {
     }
     std::string server_;
 };
-
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 TEST_F(TerminalWayOut, EachStopSignalKeepsStoreAndRestoresTheTerminal) {
     for (const StopCase& c : STOP_CASES) {
