@@ -178,6 +178,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         if (::access(session.store_image.c_str(), F_OK) != 0)
             return report_fault(file_fault(session.store_image,
                                            std::string("cannot be read: ") + std::strerror(errno)));
+        // The store is written back at the end: a place it cannot go is found out now.
+        if (const Outcome can = check_output_path(session.store_image); !can)
+            return report_fault(can.fault());
         std::string fault;
         lock = platform::HostLock::take(session.store_image, fault);
         if (!lock) return report_fault(file_fault(session.store_image, fault));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/run/host_files.h"
+
 namespace app {
 
 Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& path, StoreUse use) {
@@ -11,6 +13,7 @@ Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& pa
                           "no such store image (make one with \"nimbaro store new " + path + "\")");
     std::unique_ptr<platform::HostLock> lock;
     if (use == StoreUse::Change) {
+        if (const Outcome can = check_output_path(path); !can) return can.fault();
         std::string fault;
         lock = platform::HostLock::take(path, fault);
         if (!lock) return file_fault(path, fault);
