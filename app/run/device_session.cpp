@@ -179,7 +179,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             return report_fault(file_fault(session.store_image,
                                            std::string("cannot be read: ") + std::strerror(errno)));
         // The store is written back at the end: a place it cannot go is found out now.
-        if (const Outcome can = check_output_path(session.store_image); !can)
+        if (const Outcome can = check_store_writable(session.store_image); !can)
             return report_fault(can.fault());
         std::string fault;
         lock = platform::HostLock::take(session.store_image, fault);

@@ -13,7 +13,7 @@ Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& pa
                           "no such store image (make one with \"nimbaro store new " + path + "\")");
     std::unique_ptr<platform::HostLock> lock;
     if (use == StoreUse::Change) {
-        if (const Outcome can = check_output_path(path); !can) return can.fault();
+        if (const Outcome can = check_store_writable(path); !can) return can.fault();
         std::string fault;
         lock = platform::HostLock::take(path, fault);
         if (!lock) return file_fault(path, fault);
