@@ -1,6 +1,7 @@
 #include "app/run/run_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 
 #include "app/image/grey_picture.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr double MAX_TICK_HZ = 10'000;
 // A year of virtual time; far from overflowing the nanosecond clock.
 constexpr uint64_t MAX_TIMEOUT_MS = 365ull * 24 * 3600 * 1000;
+// A key script of hours of typing is a few megabytes.
+constexpr uint64_t MAX_KEY_SCRIPT_BYTES = 16u << 20;
 }  // namespace
 
 void add_run_options(CLI::App& command, RunOptions& options) {
@@ -29,7 +32,7 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         .add_option("--keys", options.keys,
                     "scripted keys in virtual time, events separated by \";\": wait MS, "
                     "press KEY, release KEY, tap KEY; KEY is 0..9, CONFIRM, DEL, ESC, UP, "
-                    "DOWN, F1, K1..K50 or COLUMN:ROW")
+                    "DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads the events from FILE")
         ->type_name("EVENTS")
         ->group("Run options");
     command
@@ -89,7 +92,16 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     if (options.display == "window") checked.display = DisplayKind::Window;
     if (options.display == "terminal") checked.display = DisplayKind::Terminal;
     if (options.display == "none") checked.display = DisplayKind::None;
-    auto keys = parse_key_script(options.keys);
+    std::string key_script = options.keys;
+    if (!key_script.empty() && key_script[0] == '@') {
+        // --keys @FILE: the events are the file's text, a line ending an event as ";" does.
+        auto text =
+            read_host_file(key_script.substr(1), MAX_KEY_SCRIPT_BYTES, "a key script can be");
+        if (!text) return text.fault();
+        key_script.assign(text->begin(), text->end());
+        std::replace(key_script.begin(), key_script.end(), '\n', ';');
+    }
+    auto keys = parse_key_script(key_script);
     if (!keys) return keys.fault();
     checked.keys = std::move(*keys);
     if (options.timeout_ms > MAX_TIMEOUT_MS)

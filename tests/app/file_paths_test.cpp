@@ -142,6 +142,10 @@ TEST(InputPaths, StoreAndKeyMapThatAreNoPlausibleFilesAreRefusedAtOnce) {
             EXPECT_EQ(r.status, 1) << args;
             EXPECT_NE(r.err.find(input + ": " + k.fault), std::string::npos) << args << r.err;
         }
+        const std::string keys = "run " + dir + "/x.lua --display none --keys @" + input;
+        const ProcessResult from_file = run_nimbaro(keys, WITHIN_20_S);
+        EXPECT_EQ(from_file.status, 1) << keys;
+        EXPECT_NE(from_file.err.find(input + ": " + k.fault), std::string::npos) << from_file.err;
         // keys.conf, read by the displays that take keys.
         const std::string config = dir + "/config-" + k.name;
         fs::create_directories(config + "/nimbaro");
@@ -152,6 +156,16 @@ TEST(InputPaths, StoreAndKeyMapThatAreNoPlausibleFilesAreRefusedAtOnce) {
         EXPECT_NE(r.err.find(config + "/nimbaro/keys.conf: " + k.fault), std::string::npos)
             << r.err;
     }
+}
+
+TEST(InputPaths, KeyEventsComeFromAFileLineByLine) {
+    const std::string dir = scratch_folder("keys-file");
+    write_text(dir + "/esc.lua", "while not __dev.key(36) do g.wait(1) end\ng.print('esc')\n");
+    write_text(dir + "/keys", "wait 200\ntap ESC\n");
+    const ProcessResult r = run_nimbaro("run " + dir + "/esc.lua --display none --timeout 20000 " +
+                                        "--keys @" + dir + "/keys");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("esc"), std::string::npos);
 }
 
 TEST(StoreNames, ControlBytesReachTheTerminalEscaped) {
