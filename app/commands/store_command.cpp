@@ -39,6 +39,7 @@ int store_new(const StoreOptions& o) {
     std::error_code error;
     if (!o.force && std::filesystem::exists(o.file, error))
         return report_fault(file_fault(o.file, "already exists (--force replaces it)"));
+    if (const Outcome can = check_output_path(o.file); !can) return report_fault(can.fault());
     std::string fault;
     const auto lock = platform::HostLock::take(o.file, fault);
     if (!lock) return report_fault(file_fault(o.file, fault));

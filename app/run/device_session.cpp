@@ -19,6 +19,7 @@
 #include "app/run/host_files.h"
 #include "app/run/periodic_write_back.h"
 #include "app/run/stop_signals.h"
+#include "app/store/store_session.h"
 #include "platform/host/host_lock.h"
 
 namespace app {
@@ -179,11 +180,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             return report_fault(file_fault(session.store_image,
                                            std::string("cannot be read: ") + std::strerror(errno)));
         // The store is written back at the end: a place it cannot go is found out now.
-        if (const Outcome can = check_store_writable(session.store_image); !can)
-            return report_fault(can.fault());
-        std::string fault;
-        lock = platform::HostLock::take(session.store_image, fault);
-        if (!lock) return report_fault(file_fault(session.store_image, fault));
+        auto locked = lock_store_for_change(session.store_image);
+        if (!locked) return report_fault(locked.fault());
+        lock = std::move(*locked);
     }
     ConsoleOutput console;
     platform::MachineSettings settings;

@@ -1,7 +1,5 @@
 #include "app/run/host_files.h"
 
-#include <sys/stat.h>
-
 #include "platform/host/host_file.h"
 
 namespace app {
@@ -24,12 +22,6 @@ Outcome check_output_path(const std::string& path) {
     const std::string fault = platform::host_write_fault(path);
     if (!fault.empty()) return file_fault(path, "cannot be written: " + fault);
     return done();
-}
-
-Outcome check_store_writable(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return done();
-    return check_output_path(path);
 }
 
 }  // namespace app

@@ -24,8 +24,5 @@ Expected<std::vector<uint8_t>> read_host_file(const std::string& path,
 Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes);
 // Finds out before a run whether `path` can be written, with the OS's reason if not.
 Outcome check_output_path(const std::string& path);
-// The same for a store image that is read first and written back later: what is not a
-// regular file is left to the read, which names it as an input.
-Outcome check_store_writable(const std::string& path);
 
 }  // namespace app

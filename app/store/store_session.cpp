@@ -1,5 +1,7 @@
 #include "app/store/store_session.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/run/host_files.h"
@@ -13,10 +15,9 @@ Expected<std::unique_ptr<StoreSession>> StoreSession::open(const std::string& pa
                           "no such store image (make one with \"nimbaro store new " + path + "\")");
     std::unique_ptr<platform::HostLock> lock;
     if (use == StoreUse::Change) {
-        if (const Outcome can = check_store_writable(path); !can) return can.fault();
-        std::string fault;
-        lock = platform::HostLock::take(path, fault);
-        if (!lock) return file_fault(path, fault);
+        auto locked = lock_store_for_change(path);
+        if (!locked) return locked.fault();
+        lock = std::move(*locked);
     }
     platform::MachineSettings settings;
     settings.store_image = path;
@@ -36,6 +37,17 @@ Outcome StoreSession::save() {
         return Fault{EXIT_FAILURE_STATUS, e.what()};
     }
     return done();
+}
+
+Expected<std::unique_ptr<platform::HostLock>> lock_store_for_change(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::unique_ptr<platform::HostLock>();
+    if (const Outcome can = check_output_path(path); !can) return can.fault();
+    std::string fault;
+    auto lock = platform::HostLock::take(path, fault);
+    if (!lock) return file_fault(path, fault);
+    return lock;
 }
 
 std::string store_change_fault(int16_t result) {

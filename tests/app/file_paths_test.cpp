@@ -142,6 +142,7 @@ TEST(InputPaths, StoreAndKeyMapThatAreNoPlausibleFilesAreRefusedAtOnce) {
             EXPECT_EQ(r.status, 1) << args;
             EXPECT_NE(r.err.find(input + ": " + k.fault), std::string::npos) << args << r.err;
         }
+        EXPECT_FALSE(fs::exists(input + ".lock")) << "a refused input got a lock file";
         const std::string keys = "run " + dir + "/x.lua --display none --keys @" + input;
         const ProcessResult from_file = run_nimbaro(keys, WITHIN_20_S);
         EXPECT_EQ(from_file.status, 1) << keys;
