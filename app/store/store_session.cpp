@@ -41,7 +41,8 @@ Outcome StoreSession::save() {
 
 Expected<std::unique_ptr<platform::HostLock>> lock_store_for_change(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) > platform::MAX_STORE_IMAGE_BYTES)
         return std::unique_ptr<platform::HostLock>();
     if (const Outcome can = check_output_path(path); !can) return can.fault();
     std::string fault;

@@ -40,7 +40,8 @@ class StoreSession {
 
 // Before a session changes the store image at `path` (which exists): it can be written
 // back, and no other session has it. Gives the lock to hold meanwhile; a path that is
-// no regular file gets none, as the read refuses it by name.
+// no store image (not a regular file, or too large) gets none, as the read refuses it
+// by name.
 Expected<std::unique_ptr<platform::HostLock>> lock_store_for_change(const std::string& path);
 
 // A store change that failed, in words: STORE_REFUSED and STORE_NO_ROOM.

@@ -20,6 +20,11 @@ namespace platform {
 
 using StoreTable = std::array<uint8_t, STORE_TABLE_BYTES>;
 
+// An image holds at most the whole store, with its header, table and checksum: anything
+// larger is not one, and is refused before it is read.
+constexpr uint64_t MAX_STORE_IMAGE_BYTES =
+    20 + STORE_TABLE_BYTES + 4 + (STORE_LIMIT - STORE_LOWEST);
+
 struct StoreImage {
     uint32_t base = STORE_BASE;  // linear address of the first used byte (area 0's start)
     StoreTable table{};

@@ -18,9 +18,7 @@ constexpr uint16_t IMAGE_VERSION = 1;
 constexpr uint32_t IMAGE_HEADER_BYTES = 8 + 2 + 2 + 4 + 4;
 constexpr uint32_t IMAGE_CRC_BYTES = 4;
 constexpr uint32_t IMAGE_FIXED_BYTES = IMAGE_HEADER_BYTES + STORE_TABLE_BYTES + IMAGE_CRC_BYTES;
-// An image holds at most the whole store: anything larger is not one, and is refused
-// before it is read.
-constexpr uint64_t MAX_STORE_IMAGE_BYTES = IMAGE_FIXED_BYTES + (STORE_LIMIT - STORE_LOWEST);
+static_assert(MAX_STORE_IMAGE_BYTES == IMAGE_FIXED_BYTES + (STORE_LIMIT - STORE_LOWEST));
 
 uint32_t get32(const uint8_t* p) {
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);

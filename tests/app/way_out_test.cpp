@@ -267,6 +267,7 @@ TEST_F(WindowWayOut, ALostConnectionEndsTheRunAsAWindowCloseDoes) {
 // Counts on in both first numbers of slot 1, carried over from run to run.
 constexpr const char* SAVE_LOOP =
     "local n = g.save(1, 1)\n"
+    "g.print('go')\n"
     "while true do\n"
     "  n = n + 1\n"
     "  g.save(1, 1, n)\n"
@@ -291,7 +292,7 @@ SlotPair saved_pair(const std::string& store) {
     return p;
 }
 
-// 50 runs killed with SIGKILL at moments spread over the first two seconds, in five
+// 50 runs killed with SIGKILL at moments spread over two seconds, in five
 // lanes of ten runs on a store each. After each one the image loads, holds a state the
 // script really passed through (the second number equal to the first, or one behind
 // between the two saves), and never goes back; the lock does not outlive a killed run.
@@ -309,9 +310,13 @@ TEST(WayOut, KillNineLeavesAnImageThatLoadsWithAnOldOrNewState) {
             run_nimbaro("store new " + store);
             float last = 0;
             for (int i = 0; i < RUNS; ++i) {
-                const int delay_ms = 150 + ((lane * RUNS + i) * 373) % 1850;
+                const int delay_ms = 100 + ((lane * RUNS + i) * 373) % 2000;
                 RunningNimbaro nimbaro("run " + script + " --store " + store + " --display none",
                                        "TMPDIR=" + dir + "/tmp");
+                // Counted from the script's start, so a slow start (a loaded machine, a
+                // sanitizer build) still leaves runs that outlive the write-back period.
+                if (!nimbaro.wait_for_output("go"))
+                    failures[lane].push_back("run " + std::to_string(i) + " did not start");
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
                 nimbaro.send(SIGKILL);
                 const ProcessResult r = nimbaro.finish();
