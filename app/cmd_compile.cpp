@@ -38,8 +38,8 @@ int run_compile(const CompileOptions& options) {
     const std::string text(source->begin(), source->end());
     CompileResult result = compile_script(text, options.source, options.list);
     if (!result.ok()) {
-        std::cerr << result.error << "\n";
-        return 1;
+        std::cerr << result.error << "\n";  // FILE:LINE: message, as editors read it
+        return app::EXIT_FAILURE_STATUS;
     }
     if (const app::Outcome written = app::write_host_file(output, result.chunk); !written)
         return app::report_fault(written.fault());

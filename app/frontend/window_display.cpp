@@ -102,24 +102,46 @@ std::string window_title(const DisplayStatus& status) {
     return title;
 }
 
-bool display_named() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
 }
 
-// The stop signals are the session's (stop_signals.h): SDL's own handlers would turn
-// SIGTERM into a window close and lose its exit status.
-bool init_video() {
+bool display_named() {
+    return variable("DISPLAY") || variable("WAYLAND_DISPLAY");
+}
+
+// SDL's video on the display the environment names. Left to itself SDL falls back to
+// drivers that show nothing (offscreen), which would make a window nobody can see: only
+// the drivers of the named displays are tried, unless SDL_VIDEODRIVER chooses.
+bool start_video(std::string& why) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    const bool chosen = variable("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen) {
+        std::string drivers;
+        if (variable("WAYLAND_DISPLAY")) drivers = "wayland";
+        if (variable("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
+    // The stop signals are the session's (stop_signals.h): SDL's own handlers would turn
+    // SIGTERM into a window close and lose its exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    const char* name =
+        variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : variable("DISPLAY");
+    why = chosen ? std::string("cannot open a window: ") + SDL_GetError()
+                 : std::string("cannot open display ") + (name ? name : "");
+    return false;
 }
 
 }  // namespace
 
-bool window_available() {
-    return display_named() && init_video();
+bool window_available(std::string& why) {
+    if (!display_named()) {
+        why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    return start_video(why);
 }
 
 WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
@@ -127,14 +149,7 @@ WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLabel& label,
                                                    std::string& why) {
-    if (!display_named()) {
-        why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-        return nullptr;
-    }
-    if (!init_video()) {
-        why = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
     d->window_ = SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   platform::LCD_WIDTH * START_SCALE,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
@@ -97,7 +98,7 @@ TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
         SCOPED_TRACE(c.name);
         const RunFolder run(std::string("headless-") + c.name);
         RunningNimbaro nimbaro(run.run_args("none"), "TMPDIR=" + run.temporary);
-        ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+        ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
         nimbaro.send(c.signal);
         const ProcessResult r = nimbaro.finish();
         EXPECT_EQ(r.status, c.status) << r.err;
@@ -119,7 +120,7 @@ TEST(WayOut, ASecondSignalEndsAStuckWayOutAtOnce) {
     RunningNimbaro nimbaro(
         "run " + run.script + " --store " + run.store + " --display none --screenshot " + run.shot,
         "TMPDIR=" + run.temporary);
-    ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+    ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
     nimbaro.send(SIGTERM);
     ASSERT_TRUE(wait_until(
         [&] { return nimbaro.error_so_far().find("stopped by SIGTERM") != std::string::npos; },
@@ -206,25 +207,30 @@ class WindowWayOut : public ::testing::Test {
     }
     void TearDown() override { stop_server(); }
 
+    // Other tests on this machine start X servers too: each attempt takes a display
+    // number of its own and waits for the server's socket, or for the server to give up.
     void start_server() {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        server_ = ::fork();
-        if (server_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::freopen("/dev/null", "w", stderr);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
+        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
+            const int number = 100 + int((::getpid() * 7 + attempt * 13) % 800);
+            const std::string name = ":" + std::to_string(number);
+            server_ = ::fork();
+            if (server_ == 0) {
+                ::freopen("/dev/null", "w", stderr);
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            const bool up = wait_until(
+                [&] { return fs::exists(socket) || ::waitpid(server_, nullptr, WNOHANG) != 0; },
+                std::chrono::seconds(10));
+            if (up && ::waitpid(server_, nullptr, WNOHANG) == 0 && fs::exists(socket)) {
+                display_ = name;
+            } else {
+                stop_server();
+            }
         }
-        ::close(fds[1]);
-        // The server writes its display number once it takes connections.
-        char number[16] = {};
-        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
-        ::close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     }
     void stop_server() {
         if (server_ > 0) {
@@ -243,7 +249,7 @@ TEST_F(WindowWayOut, EachStopSignalKeepsStoreScreenshotAndDump) {
         const RunFolder run(std::string("window-") + c.name);
         RunningNimbaro nimbaro(run.run_args("window"),
                                "DISPLAY=" + display_ + " TMPDIR=" + run.temporary);
-        ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+        ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
         nimbaro.send(c.signal);
         const ProcessResult r = nimbaro.finish();
         EXPECT_EQ(r.status, c.status) << r.err;
@@ -256,7 +262,7 @@ TEST_F(WindowWayOut, ALostConnectionEndsTheRunAsAWindowCloseDoes) {
     const RunFolder run("window-lost");
     RunningNimbaro nimbaro(run.run_args("window"),
                            "DISPLAY=" + display_ + " TMPDIR=" + run.temporary);
-    ASSERT_TRUE(nimbaro.wait_for_output("ready"));
+    ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
     stop_server();
     const ProcessResult r = nimbaro.finish();
     EXPECT_EQ(r.status, 130);
