@@ -3,7 +3,7 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build test test-asan fuzz bench demo format clean
+.PHONY: all setup build test test-asan fuzz bench demo docs install package format clean
 
 all: build
 
@@ -29,6 +29,21 @@ bench: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target run-bench
+
+# The pictures of docs/scripting.md, made from docs/examples/*.lua.
+docs: build
+	cmake --build --preset $(PRESET) --target docs
+
+# Installs nimbaro, the demo store, the manual page, the completion and the docs under
+# PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/$(PRESET) --prefix $(PREFIX)
+
+# A Debian package of the release build.
+package:
+	$(MAKE) build PRESET=release
+	cd build/release && cpack -G DEB
 
 demo:
 	$(MAKE) build PRESET=release

@@ -17,4 +17,7 @@ namespace app {
 // The whole command line: parses, runs the chosen command, reports usage errors with
 // status 2 and nimbaro's own failures with status 1.
 int nimbaro_main(int argc, char** argv);
+// The commands, options and texts of the command line, for nimbaro_main and for the
+// manual page and shell completion made from them.
+void build_command_line(CLI::App& cli, CommandRun* run);
 }  // namespace app

@@ -79,6 +79,12 @@ bool InteractiveDisplay::front_end_action(platform::Machine& machine, const KeyB
             restart_pacing_ = true;
             draw(machine, status(machine));
             break;
+        case KeyAction::Restart:
+        case KeyAction::Reset:
+            release_all_keys(machine);
+            held_.clear();
+            restart_pacing_ = true;
+            throw SessionRestart{binding.action == KeyAction::Reset};
     }
     return true;
 }

@@ -21,6 +21,13 @@ namespace app {
 // catches it on its way out.
 struct UserStop {};
 
+// Thrown from the front end to start the session's device again on the same store,
+// the display staying open: the running script from its start (F5, or --watch after a
+// change), or the device from its first program (F8).
+struct SessionRestart {
+    bool to_first_program = false;
+};
+
 // What the title line shows besides the running program.
 struct SessionLabel {
     std::string script;  // the script's store name, when nimbaro knows it
@@ -45,6 +52,9 @@ class InteractiveDisplay : public platform::FrontEnd {
         : keys_(std::move(keys)), label_(label) {}
 
     void on_time(platform::Machine& machine) final;
+    // Messages for the user outside the picture: the terminal's footer for a while;
+    // stderr by default.
+    virtual void notice(const std::string& text);
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
@@ -56,8 +66,6 @@ class InteractiveDisplay : public platform::FrontEnd {
     void release_all_keys(platform::Machine& machine);
     // Where F12 screenshots go: a new file in the working folder.
     void save_screenshot(const platform::Machine& machine);
-    // Messages for the user outside the picture (stderr by default).
-    virtual void notice(const std::string& text);
 
     virtual void poll_input(platform::Machine& machine) = 0;
     virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;

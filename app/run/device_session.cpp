@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 #include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
@@ -20,6 +23,7 @@
 #include "app/run/periodic_write_back.h"
 #include "app/run/stop_signals.h"
 #include "app/store/store_session.h"
+#include "devlib/keys.h"
 #include "platform/host/host_lock.h"
 
 namespace app {
@@ -148,11 +152,13 @@ int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
 class ConnectionLostEnding {
   public:
     ConnectionLostEnding(const CheckedRunOptions& options, const DeviceSession& session,
-                         platform::Machine& machine, ScreenCapture& capture) {
+                         const std::unique_ptr<platform::Machine>& machine,
+                         ScreenCapture& capture) {
         on_window_connection_lost([&options, &session, &machine, &capture] {
-            machine.set_front_end(nullptr);
+            if (!machine) return;  // before the device's first start: nothing to keep
+            machine->set_front_end(nullptr);
             report("stopped: the window's connection to the display was lost");
-            const int failure = keep_results(options, session, machine, capture);
+            const int failure = keep_results(options, session, *machine, capture);
             run_forced_exit_actions();
             std::fflush(nullptr);
             ::_exit(failure ? failure : EXIT_INTERRUPTED);
@@ -177,6 +183,76 @@ DisplayKind choose_display(std::optional<DisplayKind> asked) {
     return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
+namespace {
+
+// Asks the session's `changed' a few times a second of real time, from the machine's
+// time hook, and starts the session again when it says so.
+class ChangeWatch {
+  public:
+    static constexpr std::chrono::milliseconds PERIOD{200};
+
+    explicit ChangeWatch(const DeviceSession& session) : session_(session) {}
+    bool active() const { return bool(session_.changed); }
+
+    void poll(platform::FrontEnd* display) {
+        if (!active()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < PERIOD) return;
+        last_ = now;
+        std::string problem;
+        const bool changed = session_.changed(problem);
+        if (!problem.empty()) {
+            if (auto* shown = dynamic_cast<InteractiveDisplay*>(display)) shown->notice(problem);
+        }
+        if (changed) throw SessionRestart{};
+    }
+
+  private:
+    const DeviceSession& session_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// After the script ended under --watch: the device idles, halting as a script waiting
+// for keys would, so the display stays live and the watch keeps asking. Real time is
+// spent between halts so that a headless watch does not race through virtual time.
+class WaitForChange : public platform::Program {
+  public:
+    std::string name() const override { return "WAITING"; }
+    int main(platform::Machine& machine, const std::vector<std::string>&) override {
+        devlib::ModeState mode;
+        devlib::Device d{machine, mode};
+        for (;;) {
+            devlib::sys_wait(d, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+class WatchingFrontEnd : public platform::FrontEnd {
+  public:
+    WatchingFrontEnd(SessionFrontEnd& inner, ChangeWatch& watch) : inner_(inner), watch_(watch) {}
+    void on_time(platform::Machine& machine) override {
+        inner_.on_time(machine);
+        watch_.poll(inner_.display_.get());
+    }
+    void on_exit_path(platform::Machine& machine) override { inner_.on_exit_path(machine); }
+
+  private:
+    SessionFrontEnd& inner_;
+    ChangeWatch& watch_;
+};
+
+Expected<std::unique_ptr<platform::Machine>> make_machine(
+    const platform::MachineSettings& settings) {
+    try {
+        return std::make_unique<platform::Machine>(settings);
+    } catch (const platform::StoreImageError& e) {
+        return Fault{EXIT_FAILURE_STATUS, e.what()};
+    }
+}
+
+}  // namespace
+
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
     // Installed first: a signal from now on ends the run by its usual way out.
     const StopSignals stop_signals;
@@ -198,66 +274,102 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.deadline_ns = options.timeout_ms * NS_PER_MS;
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
     settings.store_image = session.store_image;
-    std::unique_ptr<platform::Machine> made;
-    try {
-        made = std::make_unique<platform::Machine>(settings);
-    } catch (const platform::StoreImageError& e) {
-        return report_fault(Fault{EXIT_FAILURE_STATUS, e.what()});
-    }
-    platform::Machine& machine = *made;
-    if (session.prepare) {
-        if (const Outcome ready = session.prepare(machine); !ready) {
-            return report_fault(ready.fault());
-        }
-    }
-    schedule_keys(machine.keypad(), options.keys);
 
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
-    const ConnectionLostEnding connection_lost(options, session, machine, front_end.capture_);
-    {
-        auto display =
-            open_display(choose_display(options.display), label, console, session.report);
-        if (!display) {
-            return report_fault(display.fault());
-        }
-        front_end.display_ = std::move(*display);
-    }
-    machine.set_front_end(&front_end);
+    ChangeWatch watch(session);
+    WatchingFrontEnd watching(front_end, watch);
+    bool display_open = false;
 
+    std::unique_ptr<platform::Machine> made;
+    const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_);
     int status = 0;
     std::string stopped;
-    try {
-        for (;;) {
-            bool handed_over = false;
-            front_end.capture_.resume();
-            label.script = session.script;
-            status = machine.run(
-                std::make_unique<WatchedProgram>(session.make_program(), handed_over, label),
-                session.argv);
-            if (!session.again_after_exec || !handed_over) break;
+    // The first program of this start of the device: the session's own, or after F5
+    // (and --watch) the script that was running.
+    std::function<std::unique_ptr<platform::Program>()> first = session.make_program;
+    for (bool first_start = true;; first_start = false) {
+        auto machine_made = make_machine(settings);
+        if (!machine_made) return report_fault(machine_made.fault());
+        made = std::move(*machine_made);
+        platform::Machine& machine = *made;
+        if (session.prepare) {
+            if (const Outcome ready = session.prepare(machine); !ready) {
+                if (display_open) front_end.display_.reset();
+                console.release();
+                if (session.report) session.report->release();
+                return report_fault(ready.fault());
+            }
         }
-    } catch (const platform::RunTimeout&) {
-        status = EXIT_TIMEOUT;
-        stopped = "stopped by --timeout after " + std::to_string(options.timeout_ms) +
-                  " ms of virtual time";
-    } catch (const UserStop&) {
-        status = EXIT_INTERRUPTED;
-        stopped = "stopped by the user";
-    } catch (const SignalStop& stop) {
-        status = stop_status(stop.signal);
-        stopped = "stopped by " + signal_words(stop.signal);
-    } catch (const platform::StoreImageError& e) {
-        // The program left the store inconsistent; the image on the disk stays as it was.
-        status = EXIT_FAILURE_STATUS;
-        stopped = e.what();
+        // The scripted keys are a timeline of the first start only.
+        if (first_start) schedule_keys(machine.keypad(), options.keys);
+        if (!display_open) {
+            auto display =
+                open_display(choose_display(options.display), label, console, session.report);
+            if (!display) return report_fault(display.fault());
+            front_end.display_ = std::move(*display);
+            display_open = true;
+        }
+        machine.set_front_end(&watching);
+
+        std::optional<SessionRestart> restart;
+        try {
+            for (bool first_program = true;; first_program = false) {
+                bool handed_over = false;
+                front_end.capture_.resume();
+                label.script = session.script;
+                status = machine.run(
+                    std::make_unique<WatchedProgram>(
+                        first_program ? first() : session.make_program(), handed_over, label),
+                    session.argv);
+                if (!session.again_after_exec || !handed_over) break;
+            }
+            // Under --watch the device waits for the next change.
+            if (watch.active()) machine.run(std::make_unique<WaitForChange>(), {});
+        } catch (const SessionRestart& r) {
+            restart = r;
+        } catch (const platform::RunTimeout&) {
+            status = EXIT_TIMEOUT;
+            stopped = "stopped by --timeout after " + std::to_string(options.timeout_ms) +
+                      " ms of virtual time";
+        } catch (const UserStop&) {
+            status = EXIT_INTERRUPTED;
+            stopped = "stopped by the user";
+        } catch (const SignalStop& stop) {
+            status = stop_status(stop.signal);
+            stopped = "stopped by " + signal_words(stop.signal);
+        } catch (const platform::StoreImageError& e) {
+            // The program left the store inconsistent; the image on the disk stays as it was.
+            status = EXIT_FAILURE_STATUS;
+            stopped = e.what();
+        }
+        machine.set_front_end(nullptr);
+        // A signal that came after the last moment of time still ends the run as a stop.
+        if (const int signal = StopSignals::requested(); signal && stopped.empty()) {
+            status = stop_status(signal);
+            stopped = "stopped by " + signal_words(signal);
+            break;
+        }
+        if (!restart) break;
+        // The next start finds the store as this one left it.
+        if (!session.store_image.empty()) {
+            try {
+                machine.store().write_back();
+            } catch (const platform::StoreImageError& e) {
+                stopped = e.what();
+                status = EXIT_FAILURE_STATUS;
+                break;
+            }
+        }
+        if (session.report) session.report->forget_failure();
+        const std::string running = label.script;
+        if (!restart->to_first_program && session.restart_script && !running.empty()) {
+            first = [&session, running] { return session.restart_script(running); };
+        } else {
+            first = session.make_program;
+        }
     }
-    machine.set_front_end(nullptr);
-    // A signal that came after the last moment of time still ends the run as a stop.
-    if (const int signal = StopSignals::requested(); signal && stopped.empty()) {
-        status = stop_status(signal);
-        stopped = "stopped by " + signal_words(signal);
-    }
+    platform::Machine& machine = *made;
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
     if (session.report) session.report->release();

@@ -32,6 +32,13 @@ struct DeviceSession {
     bool again_after_exec = false;
     // The script reports of the run, held back while the terminal display is open.
     ScriptReport* report = nullptr;
+    // How to start the script NAME again from its start (F5, --watch); without it the
+    // session starts again from its first program.
+    std::function<std::unique_ptr<platform::Program>(const std::string& name)> restart_script;
+    // --watch: asked a few times a second whether to start the script again; with it a
+    // script that ends waits, the display open, for the next change. It may write
+    // what is wrong (a compile error) into `problem', which the display shows too.
+    std::function<bool(std::string& problem)> changed;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

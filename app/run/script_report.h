@@ -29,6 +29,9 @@ class ScriptReport : public interpreter::ScriptObserver {
     // given back.
     void hold() { held_ = true; }
     void release();
+    // Any other line for the script's author (a compile error under --watch), held as
+    // the reports are.
+    void note(const std::string& line) { write(line + "\n"); }
 
   private:
     void write(const std::string& text);

@@ -122,7 +122,7 @@ int stop_status(int signal) {
 std::string signal_words(int signal) {
     switch (signal) {
         case SIGINT:
-            return "SIGINT (Ctrl-C)";
+            return "the user (SIGINT, Ctrl-C)";
         case SIGTERM:
             return "SIGTERM";
         case SIGHUP:

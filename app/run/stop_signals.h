@@ -37,7 +37,7 @@ class StopSignals {
 // 143 for SIGTERM, as a shell reports it; 130 for the others, as for Ctrl-C and a
 // window close.
 int stop_status(int signal);
-// "SIGTERM", "SIGINT (Ctrl-C)"...
+// What stopped the run: "SIGTERM", "the user (SIGINT, Ctrl-C)"...
 std::string signal_words(int signal);
 
 // What the second signal's handler does before the process ends: functions that are

@@ -35,12 +35,13 @@ struct StopCase {
     int signal;
     const char* name;
     int status;
+    const char* message;  // the one line on standard error
 };
 const StopCase STOP_CASES[] = {
-    {SIGINT, "SIGINT", 130},
-    {SIGTERM, "SIGTERM", 143},
-    {SIGHUP, "SIGHUP", 130},
-    {SIGQUIT, "SIGQUIT", 130},
+    {SIGINT, "SIGINT", 130, "nimbaro: stopped by the user (SIGINT, Ctrl-C)\n"},
+    {SIGTERM, "SIGTERM", 143, "nimbaro: stopped by SIGTERM\n"},
+    {SIGHUP, "SIGHUP", 130, "nimbaro: stopped by SIGHUP (the terminal went away)\n"},
+    {SIGQUIT, "SIGQUIT", 130, "nimbaro: stopped by SIGQUIT\n"},
 };
 
 // The first number of save slot 1, or -1 when the image does not load.
@@ -102,11 +103,7 @@ TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
         nimbaro.send(c.signal);
         const ProcessResult r = nimbaro.finish();
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err, std::string("nimbaro: stopped by ") + c.name +
-                             (c.signal == SIGINT   ? " (Ctrl-C)"
-                              : c.signal == SIGHUP ? " (the terminal went away)"
-                                                   : "") +
-                             "\n");
+        EXPECT_EQ(r.err, c.message);
         run.expect_kept_everything();
     }
 }
@@ -182,8 +179,7 @@ TEST_F(TerminalWayOut, EachStopSignalKeepsStoreAndRestoresTheTerminal) {
         ASSERT_TRUE(wait_until([&] { return !read_text(rc).empty(); }, std::chrono::seconds(20)))
             << read_text(run.dir + "/err");
         EXPECT_EQ(std::stoi(read_text(rc)), c.status) << read_text(run.dir + "/err");
-        EXPECT_NE(read_text(run.dir + "/err").find(std::string("stopped by ") + c.name),
-                  std::string::npos);
+        EXPECT_EQ(read_text(run.dir + "/err"), c.message);
         ASSERT_TRUE(wait_until([&] { return !read_text(tty).empty(); }, std::chrono::seconds(5)));
         const std::string settings = read_text(tty);
         EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
@@ -253,7 +249,7 @@ TEST_F(WindowWayOut, EachStopSignalKeepsStoreScreenshotAndDump) {
         nimbaro.send(c.signal);
         const ProcessResult r = nimbaro.finish();
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_NE(r.err.find(std::string("stopped by ") + c.name), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, c.message);
         run.expect_kept_everything();
     }
 }
