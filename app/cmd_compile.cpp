@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/cli/printable.h"
 #include "app/cli/report.h"
 #include "app/run/host_files.h"
 #include "commands.h"
@@ -38,7 +39,8 @@ int run_compile(const CompileOptions& options) {
     const std::string text(source->begin(), source->end());
     CompileResult result = compile_script(text, options.source, options.list);
     if (!result.ok()) {
-        std::cerr << result.error << "\n";  // FILE:LINE: message, as editors read it
+        // FILE:LINE: message, as editors read it; a bad token of the source may hold any byte.
+        std::cerr << app::printable(result.error) << "\n";
         return app::EXIT_FAILURE_STATUS;
     }
     if (const app::Outcome written = app::write_host_file(output, result.chunk); !written)
