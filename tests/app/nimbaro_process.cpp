@@ -46,6 +46,8 @@ ProcessResult run_nimbaro(const std::string& args, const std::string& environmen
 }
 
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
+    // 0 and -1 would wait for, and kill, far more than one child.
+    if (pid <= 0) return -1;
     const auto until = std::chrono::steady_clock::now() + limit;
     int raw = 0;
     for (;;) {
