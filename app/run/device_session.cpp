@@ -43,7 +43,10 @@ class ConsoleOutput {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
+        if (!bytes.empty()) mid_line_ = bytes.back() != '\n';
     }
+    // The last text shown did not end its line.
+    bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
     void release() {
         held_ = false;
@@ -52,6 +55,7 @@ class ConsoleOutput {
 
   private:
     bool held_ = false;
+    bool mid_line_ = false;
     std::string pending_;
 };
 
@@ -123,10 +127,12 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
     return display;
 }
 
-// What a run leaves: the store written back, the screenshot, the memory dump. The
-// status of the last that could not be kept (each reported), 0 when all were.
+// What a run leaves: the store written back, the screenshot, the memory dump, the keys
+// it recorded. The status of the last that could not be kept (each reported), 0 when
+// all were.
 int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
-                 platform::Machine& machine, ScreenCapture& capture) {
+                 platform::Machine& machine, ScreenCapture& capture,
+                 const std::string& recorded_keys) {
     int failure = 0;
     const auto keep = [&](const Outcome& outcome) {
         if (!outcome) failure = report_fault(outcome.fault());
@@ -144,6 +150,10 @@ int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
         keep(write_lcd_picture(options.screenshot, capture.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (!options.record_keys.empty())
+        keep(write_host_file(options.record_keys,
+                             std::span(reinterpret_cast<const uint8_t*>(recorded_keys.data()),
+                                       recorded_keys.size())));
     return failure;
 }
 
@@ -152,13 +162,13 @@ int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
 class ConnectionLostEnding {
   public:
     ConnectionLostEnding(const CheckedRunOptions& options, const DeviceSession& session,
-                         const std::unique_ptr<platform::Machine>& machine,
-                         ScreenCapture& capture) {
-        on_window_connection_lost([&options, &session, &machine, &capture] {
+                         const std::unique_ptr<platform::Machine>& machine, ScreenCapture& capture,
+                         const KeyRecording& recording) {
+        on_window_connection_lost([&options, &session, &machine, &capture, &recording] {
             if (!machine) return;  // before the device's first start: nothing to keep
             machine->set_front_end(nullptr);
             report("stopped: the window's connection to the display was lost");
-            const int failure = keep_results(options, session, *machine, capture);
+            const int failure = keep_results(options, session, *machine, capture, recording.text());
             run_forced_exit_actions();
             std::fflush(nullptr);
             ::_exit(failure ? failure : EXIT_INTERRUPTED);
@@ -275,14 +285,25 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
     settings.store_image = session.store_image;
 
+    // Reports and console text share the screen only when both go to the terminal.
+    struct MidLineCheck {
+        ScriptReport* report;
+        ~MidLineCheck() {
+            if (report) report->set_mid_line_check(nullptr);  // the console goes with us
+        }
+    } mid_line_check{session.report};
+    if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty());
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
     ChangeWatch watch(session);
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
+    KeyRecording recording;
 
     std::unique_ptr<platform::Machine> made;
-    const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_);
+    const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_,
+                                               recording);
     int status = 0;
     std::string stopped;
     // The first program of this start of the device: the session's own, or after F5
@@ -303,12 +324,21 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
         // The scripted keys are a timeline of the first start only.
         if (first_start) schedule_keys(machine.keypad(), options.keys);
-        if (!display_open) {
-            auto display =
-                open_display(choose_display(options.display), label, console, session.report);
+        if (!display_open && session.display) {
+            front_end.display_ = session.display(label);
+            display_open = true;
+        } else if (!display_open) {
+            const DisplayKind kind = choose_display(options.display);
+            if (kind == DisplayKind::None && !options.record_keys.empty())
+                return report_fault(usage_fault(
+                    "--record-keys: there are no keys to record without a window or the "
+                    "terminal"));
+            auto display = open_display(kind, label, console, session.report);
             if (!display) return report_fault(display.fault());
             front_end.display_ = std::move(*display);
             display_open = true;
+            if (!options.record_keys.empty())
+                dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
         machine.set_front_end(&watching);
 
@@ -362,6 +392,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         if (session.report) session.report->forget_failure();
+        recording.clear();
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
             first = [&session, running] { return session.restart_script(running); };
@@ -375,7 +406,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     if (session.report) session.report->release();
     if (!stopped.empty()) report(stopped);
 
-    const int failure = keep_results(options, session, machine, front_end.capture_);
+    if (session.show_last_picture)
+        session.show_last_picture(front_end.capture_.picture(machine),
+                                  machine.lcd().contrast_level());
+    const int failure =
+        keep_results(options, session, machine, front_end.capture_, recording.text());
     return failure ? failure : status;
 }
 

@@ -33,7 +33,8 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         .add_option("--keys", options.keys,
                     "scripted keys in virtual time, events separated by \";\": wait MS, "
                     "press KEY, release KEY, tap KEY; KEY is 0..9, CONFIRM, DEL, ESC, UP, "
-                    "DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads the events from FILE")
+                    "DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads them from FILE (one event "
+                    "a line, as --record-keys writes them)")
         ->type_name("EVENTS")
         ->group("Run options");
     command
@@ -62,6 +63,13 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--tick-hz", options.tick_hz, "the system timer's rate in Hz (default 18.2065)")
         ->type_name("N")
+        ->group("Run options");
+    command
+        .add_option("--record-keys", options.record_keys,
+                    "write the keys of this interactive session (window or terminal) to FILE "
+                    "in virtual time, in the syntax of --keys: with the same --seed, --keys "
+                    "@FILE plays the session again")
+        ->type_name("FILE")
         ->group("Run options");
     command
         .add_flag("--warn", options.warn,
@@ -101,16 +109,15 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     if (options.display == "window") checked.display = DisplayKind::Window;
     if (options.display == "terminal") checked.display = DisplayKind::Terminal;
     if (options.display == "none") checked.display = DisplayKind::None;
-    std::string key_script = options.keys;
-    if (!key_script.empty() && key_script[0] == '@') {
-        // --keys @FILE: the events are the file's text, a line ending an event as ";" does.
-        auto text =
-            read_host_file(key_script.substr(1), MAX_KEY_SCRIPT_BYTES, "a key script can be");
-        if (!text) return text.fault();
-        key_script.assign(text->begin(), text->end());
-        std::replace(key_script.begin(), key_script.end(), '\n', ';');
+    std::string key_text = options.keys;
+    if (!key_text.empty() && key_text[0] == '@') {
+        // --keys @FILE: the events are the file's, as --record-keys writes them.
+        auto bytes =
+            read_host_file(key_text.substr(1), MAX_KEY_SCRIPT_BYTES, "a key script can be");
+        if (!bytes) return bytes.fault();
+        key_text.assign(bytes->begin(), bytes->end());
     }
-    auto keys = parse_key_script(key_script);
+    auto keys = parse_key_script(key_text);
     if (!keys) return keys.fault();
     checked.keys = std::move(*keys);
     if (options.timeout_ms < 0)
@@ -123,7 +130,9 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     checked.screenshot = options.screenshot;
     checked.dump_memory = options.dump_memory;
     // An output that cannot be written is found out now, not after a long run.
-    for (const std::string* output : {&checked.screenshot, &checked.dump_memory}) {
+    const std::string* const outputs[] = {&checked.screenshot, &checked.dump_memory,
+                                          &options.record_keys};
+    for (const std::string* output : outputs) {
         if (output->empty()) continue;
         if (const Outcome can = check_output_path(*output); !can) return can.fault();
     }
@@ -138,6 +147,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         checked.tick_hz = options.tick_hz;
     }
     checked.warn = options.warn;
+    checked.record_keys = options.record_keys;
     return checked;
 }
 

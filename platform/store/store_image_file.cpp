@@ -1,11 +1,10 @@
 // The store image file: a fixed header, the area table, the used bytes and a CRC-32 of
 // everything before it. All numbers little-endian.
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "platform/host/host_file.h"
+#include "platform/store/crc32.h"
 #include "platform/store/store_image.h"
 
 namespace platform {
@@ -33,9 +32,7 @@ uint8_t* put(uint8_t* p, uint32_t v, int bytes) {
 }
 
 uint32_t crc_of(std::span<const uint8_t> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes lengths as uInt; images are far below that.
-    return uint32_t(crc32(crc, bytes.data(), uInt(bytes.size())));
+    return crc32_of(bytes);
 }
 
 [[noreturn]] void refuse(const std::string& file, const std::string& fault) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "nimbaro_process.h"
 
 namespace app {
@@ -88,6 +90,18 @@ TEST(EndlessLoops, StopAtTheTimeoutWithTheirSavesKept) {
     }
 }
 
+// The natural way to wait for a key: the loop must let the machine deliver it.
+TEST(EndlessLoops, AKeyEndsALoopThatWaitsForIt) {
+    const std::string dir = scratch_folder("endless-key");
+    write_text(dir + "/wait.lua", "repeat until __dev.key(36)\ng.print('pressed')\n");
+    const auto r = run_nimbaro("run " + dir +
+                                   "/wait.lua --display none --timeout 5000 "
+                                   "--keys 'wait 300; press K36'",
+                               GUARD);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "execution:pressed");
+}
+
 TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -95,19 +109,24 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
         GTEST_SKIP() << "the window closer was not built (no X11 development files)";
     const std::string dir = scratch_folder("endless-window");
     write_forms(dir);
-    // One X server for all forms: each run's window is asked to close once the script
-    // is under way; the run's status and the closer's follow in LOOPi.status.
+    // One X server for all forms: each run's window is asked to close once its title
+    // says the interpreter runs the script; the run's status and the closer's follow in
+    // LOOPi.status.
     std::string script;
     for (int i = 0; i < FORM_COUNT; ++i) {
         const std::string base = dir + "/" + form_name(i);
         script += GUARD + NIMBARO_EXE " " + run_args(dir, i, "window") + " >" + base +
-                  ".out 2>&1 &\np=$!\n" NIMBARO_CLOSE_WINDOW " " + form_name(i) +
-                  " 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
+                  ".out 2>&1 &\np=$!\n" NIMBARO_CLOSE_WINDOW " 'VALDRUNE - " + form_name(i) +
+                  "' 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
     }
     write_text(dir + "/close-each.sh", script);
-    ASSERT_EQ(
-        std::system(("xvfb-run -a -s '-screen 0 640x480x24' sh " + dir + "/close-each.sh").c_str()),
-        0);
+    // Server numbers away from xvfb-run's usual first choice, so that runs at the same
+    // time do not race for one.
+    const std::string server = std::to_string(200 + getpid() % 500);
+    ASSERT_EQ(std::system(("xvfb-run -a -n " + server + " -s '-screen 0 640x480x24' sh " + dir +
+                           "/close-each.sh")
+                              .c_str()),
+              0);
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);
@@ -160,9 +179,12 @@ TEST(EndlessLoops, StopAtCtrlCInTheTerminalWithTheirSavesKept) {
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);
-        // The title line names the script once the interpreter runs it.
+        // The status line names the interpreter and the script once it runs.
         ASSERT_TRUE(wait_until(
-            [&] { return tmux_screen(socket, dir).find(form_name(i) + " ") != std::string::npos; },
+            [&] {
+                return tmux_screen(socket, dir).find("VALDRUNE  " + form_name(i) + " ") !=
+                       std::string::npos;
+            },
             std::chrono::seconds(20)))
             << tmux_screen(socket, dir);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
