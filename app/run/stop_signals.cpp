@@ -48,7 +48,11 @@ void remove_path(const char* path) {
     if (dir >= 0) {
         alignas(8) char buffer[4096];
         for (;;) {
+#ifdef __EMSCRIPTEN__
+            const long n = 0;  // no signal reaches the web player, so this never runs there
+#else
             const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+#endif
             if (n <= 0) break;
             for (long at = 0; at < n;) {
                 const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);

@@ -1,5 +1,6 @@
 // The web player has no window: its page draws on a canvas instead (page_display.h).
 
+#include "app/frontend/window_connection.h"
 #include "app/frontend/window_display.h"
 
 namespace app {
@@ -16,6 +17,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap, const SessionLabel&, 
     why = "no window in the web player";
     return nullptr;
 }
+
+void on_window_connection_lost(std::function<void()>) {}
+void watch_window_connection() {}
+void check_window_connection(SDL_Window*) {}
 
 WindowDisplay::~WindowDisplay() = default;
 void WindowDisplay::poll_input(platform::Machine&) {}

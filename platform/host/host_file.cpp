@@ -52,9 +52,14 @@ std::string name_of(const std::string& path) {
 }
 
 mode_t new_file_mode() {
+#ifdef __EMSCRIPTEN__
+    // The web player's umask does not answer with the mask it keeps.
+    return 0644;
+#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+#endif
 }
 
 // A device or a FIFO keeps its place: the bytes go through it as through any writer.
