@@ -19,7 +19,8 @@ test: build
 test-asan:
 	$(MAKE) test PRESET=asan
 
-bench: setup
+bench:
+	@scripts/setup --check --bench || scripts/setup --bench
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target run-bench
