@@ -1,0 +1,45 @@
+// The device's byte counts are part of what a script sees: collectgarbage("count"), the
+// point where memory runs out and misc "space" must not move when the core gets faster,
+// and must not depend on where the host maps its memory. A fixed workload pins them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "nimbaro_process.h"
+
+namespace app {
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::run_nimbaro;
+using testing_support::scratch_folder;
+
+// The chunk carries the name it was given, so the script runs by a name that does not
+// depend on where the source tree is.
+ProcessResult run_by_plain_name(const std::string& script) {
+    const std::string dir = scratch_folder("byte-counts");
+    std::filesystem::copy_file(script, dir + "/byte_counts.lua");
+    const auto was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ProcessResult r = run_nimbaro("run byte_counts.lua --display none");
+    std::filesystem::current_path(was);
+    return r;
+}
+
+TEST(DeviceByteCounts, FixedWorkloadUsesTheSameBytesInEveryRun) {
+    const std::string expected =
+        "execution:180 10 5 40 12000 space=2704 start=6627 queue=8241 sizes=9051 "
+        "strings=18903 closures=20895 churn=43305 collected=20314 ";
+    // Several runs: each maps its memory elsewhere, objects used as table keys must
+    // still land in the same places.
+    for (int run = 0; run < 3; ++run) {
+        const ProcessResult r =
+            run_by_plain_name(NIMBARO_SOURCE_DIR "/tests/app/scripts/byte_counts.lua");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << "run " << run;
+    }
+}
+
+}  // namespace
+}  // namespace app
