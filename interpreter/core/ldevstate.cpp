@@ -18,6 +18,7 @@ void luai_devstateinit(LdevGlobal* g) {
     g->gc_blocked = false;
     g->alloc_gc = false;
     g->nanchors = 0;
+    g->sizes = nullptr;
 }
 
 void ldev_set_precision(lua_State* L, uint8_t precision) {

@@ -29,8 +29,8 @@ ProcessResult run_by_plain_name(const std::string& script) {
 
 TEST(DeviceByteCounts, FixedWorkloadUsesTheSameBytesInEveryRun) {
     const std::string expected =
-        "execution:180 10 5 40 12000 space=2704 start=6627 queue=8241 sizes=9051 "
-        "strings=18903 closures=20895 churn=43305 collected=20314 ";
+        "execution:180 10 5 40 12000 space=2000 start=7359 queue=8973 sizes=9783 "
+        "strings=19635 closures=21627 churn=41642 sum=25896 mixed=39074 collected=23639 ";
     // Several runs: each maps its memory elsewhere, objects used as table keys must
     // still land in the same places.
     for (int run = 0; run < 3; ++run) {

@@ -32,6 +32,21 @@ for i = 1, 3000 do
   churn = churn + table.getn(t)
 end
 note("churn")
+-- Sizes kept both ways, moves inside and beyond the array part, with the bytes in use
+-- folded in at every step: any change in when the collector runs shows in the sum.
+local sum, pool = 0, {}
+for r = 1, 600 do
+  local t = (r % 3 == 0) and { n = 0 } or {}
+  for i = 1, r % 17 do table.insert(t, "s" .. (i + r)) end
+  if r % 5 == 0 then table.insert(t, 1, r) end
+  if r % 7 == 0 then table.remove(t, 1) end
+  if r % 4 == 0 then table.insert(t, 30, {}) end
+  if r % 11 == 0 then table.setn(t, 3) end
+  pool[r % 23 + 1] = t
+  sum = (sum + table.getn(t) * 3 + lib.collectgarbage("count")) % 65521
+end
+out[table.getn(out) + 1] = "sum=" .. sum
+note("mixed")
 lib.collectgarbage()
 note("collected")
 g.print(table.getn(q) .. " " .. table.getn(withn) .. " " .. table.getn(sized) .. " "
