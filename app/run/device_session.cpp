@@ -50,7 +50,6 @@ class SessionFrontEnd : public platform::FrontEnd {
     explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
 
     void on_time(platform::Machine& machine) override {
-        if (capturing_) capture_.on_time(machine);
         if (display_) display_->on_time(machine);
     }
     void on_exit_path(platform::Machine& machine) override {
