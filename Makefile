@@ -1,8 +1,9 @@
 # Front door for the usual jobs. Every target sets the machine up first when needed.
 PRESET ?= debug
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build test test-asan bench demo format clean
+.PHONY: all setup build test test-asan fuzz bench demo format clean
 
 all: build
 
@@ -18,6 +19,11 @@ test: build
 
 test-asan:
 	$(MAKE) test PRESET=asan
+
+# Every fuzz target for FUZZ_SECONDS each (preset fuzz, clang); failing inputs are saved
+# in fuzz/regressions/ for the suite to replay.
+fuzz: setup
+	JOBS=$(JOBS) scripts/fuzz --seconds $(FUZZ_SECONDS)
 
 bench:
 	@scripts/setup --check --bench || scripts/setup --bench

@@ -1,13 +1,11 @@
 // nimbaro compile SRC.lua [-o OUT] [--list]: Lua source to a device chunk.
 // The default output is SRC with the extension .lc. Errors read
 // "FILE:LINE: message" on standard error, with exit status 1.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
+#include "app/cli/report.h"
+#include "app/run/host_files.h"
 #include "commands.h"
 #include "lcompile.h"
 
@@ -28,34 +26,17 @@ std::string default_output(const std::string& source) {
 }
 
 int run_compile(const CompileOptions& options) {
-    std::ifstream in(options.source, std::ios::binary);
-    if (!in) {
-        std::cerr << options.source << ": cannot open the file\n";
-        return 1;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = app::read_host_file(options.source);
+    if (!bytes) return app::report_fault(bytes.fault());
+    const std::string text(bytes->begin(), bytes->end());
     CompileResult result = compile_script(text, options.source, options.list);
     if (!result.ok()) {
-        std::cerr << result.error << "\n";
-        return 1;
+        std::cerr << result.error << "\n";  // FILE:LINE: message, as editors read it
+        return app::EXIT_FAILURE_STATUS;
     }
     std::string output = options.output.empty() ? default_output(options.source) : options.output;
-    std::string temporary = output + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(result.chunk.data()),
-                  static_cast<std::streamsize>(result.chunk.size()));
-        if (!out.flush()) {
-            std::cerr << output << ": cannot write the chunk\n";
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::cerr << output << ": cannot write the chunk\n";
-        std::remove(temporary.c_str());
-        return 1;
-    }
+    if (const app::Outcome written = app::write_host_file(output, result.chunk); !written)
+        return app::report_fault(written.fault());
     if (options.list) std::cout << result.listing;
     return 0;
 }

@@ -181,11 +181,19 @@ void scr_line(Device& d, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t
     }
     if (!d.mode.mono && dy == 0) {
         if (x1 >= x2) std::swap(x1, x2);
-        scr_hline(d, x1, x2, y1, colour);
+        // The run takes the colour as a signed word: 128..255 are negative and invert.
+        scr_hline(d, x1, x2, y1, int8_t(colour));
         return;
     }
     int x = x1, y = y1;
     scr_plot(d, int16_t(x), int16_t(y), colour);
+    // The error rule starts at half the major length, which is 0 for a two-pixel
+    // diagonal: its one step would never move the minor coordinate and would miss the
+    // end point. It is the only line the rule gets wrong.
+    if (dx == 1 && dy == 1) {
+        scr_plot(d, x2, y2, colour);
+        return;
+    }
     if (dx > dy) {
         int e = dx / 2;
         for (int i = 0; i < dx; ++i) {

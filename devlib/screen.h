@@ -44,5 +44,9 @@ void scr_restoreplanes(Device& d);
 
 uint8_t scr_getcontrast(Device& d);
 void scr_setcontrast(Device& d, uint8_t level);
+// The level whose setting writes the contrast byte back as it now is (an odd byte one
+// lower): one step above what scr_getcontrast reads. A byte below 0x10 holds no level
+// and gives what scr_getcontrast reads.
+uint8_t scr_heldcontrast(Device& d);
 
 }  // namespace devlib

@@ -64,6 +64,7 @@ class Launcher : public platform::Program {
 };
 
 // The steps of launcher_main, in the order it takes them.
+void start_grey_mode(LauncherContext& l);  // the program's first mode switch
 void show_splash(LauncherContext& l);
 void set_up_work_file(LauncherContext& l);  // ends the process when the placement is refused
 void list_scripts(LauncherContext& l);

@@ -19,8 +19,9 @@ bool overlaps(uint32_t start, uint32_t end, uint32_t other_start, uint32_t other
     return start < other_end && other_start < end;
 }
 
-// Shown when the work file is not where the fixed buffers expect it; ends the process
-// unless F1 is held after the wait and going on cannot harm stored data.
+// Shown when the work file is not where the fixed buffers expect it, or too short to hold
+// them; ends the process unless F1 is held after the wait and going on cannot harm
+// stored data.
 void placement_warning(LauncherContext& l) {
     devlib::scr_setmode(l.device, 0);
     devlib::scr_clearpage(l.device, 0);
@@ -44,21 +45,22 @@ bool work_file_placed(LauncherContext& l) {
 }
 
 // The font area and the interpreter's buffers lie at fixed addresses. When the work file
-// is elsewhere they may hold other entries: going on is harmless only when those
-// addresses lie inside the work file's own data, or outside all memory the store and
-// its table may ever use.
+// is elsewhere, or too short, they may hold other entries: writing there is harmless
+// only when the whole range lies inside the work file's own data, or outside the used
+// part of the store and its table (free memory, which an entry made later gets cleared).
 bool fixed_buffers_harmless(LauncherContext& l) {
     StorageEntryInfo info{};
+    // An entry shorter than its header and trailer (a damaged store) has no data at all.
     if (store_find(l.store, STORE_FILE_AREA, WORK_FILE_NAME, &info) != STORE_NOT_FOUND &&
         info.size >= FILE_ENTRY_HEADER_BYTES + ENTRY_TRAILER_BYTES) {
         const uint32_t data = far_to_linear(info.data_offset, info.segment);
         if (data <= FIXED_BUFFERS_START && FIXED_BUFFERS_END <= data + info.data_length)
             return true;
     }
-    const uint32_t store_start = far_to_linear(store_area_start(l.store, 0));
-    const uint32_t store_limit = far_to_linear(store_area_start(l.store, platform::RECORD_LIMIT));
+    const uint32_t used_start = far_to_linear(store_area_start(l.store, platform::OS_AREA));
+    const uint32_t used_end = store_first_free(l.store);
     const uint32_t table = store_table_linear(l.store);
-    return !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, store_start, store_limit) &&
+    return !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, used_start, used_end) &&
            !overlaps(FIXED_BUFFERS_START, FIXED_BUFFERS_END, table,
                      table + platform::STORE_TABLE_BYTES);
 }
@@ -75,11 +77,14 @@ void copy_font(LauncherContext& l) {
 
 void set_up_work_file(LauncherContext& l) {
     // An existing work file is used whatever its size; a failed creation shows in the
-    // placement check.
+    // placement check. The name letters alone pass a work file too short for the fixed
+    // buffers, or another first entry that shares one letter with it ("  DIARY"): the
+    // font is written only where it can harm no stored data, else the placement is
+    // refused as for a work file out of place.
     StorageEntryInfo info{};
     if (store_find(l.store, STORE_FILE_AREA, WORK_FILE_NAME, &info) == STORE_NOT_FOUND)
         store_update(l.store, STORE_FILE_AREA, WORK_FILE_NAME, WORK_FILE_SIZE, STORE_CREATE);
-    if (!work_file_placed(l)) placement_warning(l);
+    if (!work_file_placed(l) || !fixed_buffers_harmless(l)) placement_warning(l);
     copy_font(l);
 }
 

@@ -18,6 +18,8 @@ namespace scriptapi {
 constexpr int PICTURE_SLOT_COUNT = 20;
 constexpr int SAVE_SLOT_COUNT = 3;
 
+class ArgumentWarnings;
+
 // The interpreter's host services that script functions call.
 class ScriptHost {
   public:
@@ -36,6 +38,9 @@ struct InterpreterContext {
     std::span<const platform::FarPtr, PICTURE_SLOT_COUNT> picture_slots;
     std::span<const platform::FarPtr, SAVE_SLOT_COUNT> save_slots;
     uint32_t& random_seed;
+    // When set, the functions report the bad arguments they absorb (see
+    // argument_warnings.h); set before the library is opened.
+    ArgumentWarnings* warnings = nullptr;
 };
 
 // The context is kept in the state's allocator data (the allocator stays the same), where

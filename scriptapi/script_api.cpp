@@ -1,5 +1,7 @@
 #include "scriptapi/script_api.h"
 
+#include "scriptapi/api_context.h"
+#include "scriptapi/argument_warnings.h"
 #include "scriptapi/script_functions.h"
 
 namespace scriptapi {
@@ -19,7 +21,8 @@ const luaL_Reg SCRIPT_FUNCTIONS[] = {
 }  // namespace
 
 int open_script_api(lua_State* L) {
-    luaL_register(L, "g", SCRIPT_FUNCTIONS);
+    const bool checked = interpreter_context(L).warnings != nullptr;
+    luaL_register(L, "g", checked ? checked_script_functions() : SCRIPT_FUNCTIONS);
     return 1;
 }
 

@@ -12,6 +12,7 @@ namespace app {
 // Exit statuses of nimbaro itself; a program's own status passes through unchanged.
 constexpr int EXIT_FAILURE_STATUS = 1;  // file missing, image refused, compile error...
 constexpr int EXIT_USAGE = 2;           // the command line is wrong
+constexpr int EXIT_SCRIPT_ERROR = 3;    // nimbaro run: the script ended by a run-time error
 constexpr int EXIT_TIMEOUT = 124;       // --timeout stopped the run
 constexpr int EXIT_INTERRUPTED = 130;   // the user closed the window or pressed Ctrl-C
 

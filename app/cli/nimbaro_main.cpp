@@ -15,23 +15,44 @@ constexpr const char* DESCRIPTION =
 int nimbaro_main(int argc, char** argv) {
     CLI::App cli{DESCRIPTION, "nimbaro"};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", std::string("nimbaro ") + NIMBARO_VERSION);
     cli.footer(
-        "Exit status: the DOS return code of the last program; 124 when --timeout "
-        "stopped the run; 2 for a usage error; 1 when nimbaro itself failed.");
+        "Exit status: the DOS return code of the last program; 3 when the script of "
+        "\"nimbaro run\" ended by a run-time error (the device itself returns 0 then; "
+        "\"boot\" keeps the launcher's status); 124 when --timeout stopped the run; 130 "
+        "when the user stopped it; 2 for a usage error; 1 when nimbaro itself failed.");
     CommandRun run;
     add_boot_command(cli, &run);
     add_run_command(cli, &run);
     add_compile_command(cli, &run);
     add_store_command(cli, &run);
-    const auto known = [&](const char* name) {
-        for (const CLI::App* sub : cli.get_subcommands({}))
-            if (sub->check_name(name)) return true;
-        return false;
+    // An unknown command word is named as such, at either level, before CLI11 would
+    // take it for a stray argument.
+    const auto names = [](const CLI::App& parent) {
+        std::string list;
+        const auto subs = parent.get_subcommands({});
+        for (size_t i = 0; i < subs.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == subs.size() ? " or " : ", ") + subs[i]->get_name();
+        return list;
     };
-    if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-        std::fprintf(stderr, "nimbaro: unknown command \"%s\" (boot, run, compile or store)\n",
-                     argv[1]);
-        return EXIT_USAGE;
+    const auto find = [](const CLI::App& parent, const char* name) -> const CLI::App* {
+        for (const CLI::App* sub : parent.get_subcommands({}))
+            if (sub->check_name(name)) return sub;
+        return nullptr;
+    };
+    if (argc > 1 && argv[1][0] != '-') {
+        const CLI::App* command = find(cli, argv[1]);
+        if (!command) {
+            std::fprintf(stderr, "nimbaro: unknown command \"%s\" (%s)\n", argv[1],
+                         names(cli).c_str());
+            return EXIT_USAGE;
+        }
+        if (argc > 2 && argv[2][0] != '-' && !command->get_subcommands({}).empty() &&
+            !find(*command, argv[2])) {
+            std::fprintf(stderr, "nimbaro: unknown command \"%s %s\" (%s)\n", argv[1], argv[2],
+                         names(*command).c_str());
+            return EXIT_USAGE;
+        }
     }
     try {
         cli.parse(argc, argv);
@@ -51,7 +72,9 @@ int nimbaro_main(int argc, char** argv) {
     try {
         return run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "nimbaro: internal error: %s\n", e.what());
+        // Not expected: every command reports its own faults. Still, say what failed
+        // in words the user can act on rather than a library's.
+        std::fprintf(stderr, "nimbaro: the command failed unexpectedly (%s)\n", e.what());
         return EXIT_FAILURE_STATUS;
     }
 }

@@ -11,6 +11,7 @@
 #include "app/run/default_store.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
+#include "app/run/script_report.h"
 
 namespace app {
 
@@ -34,8 +35,11 @@ int boot(const BootOptions& o) {
     if (!drive) return report_fault(drive.fault());
     DeviceSession session;
     session.store_image = store;
+    // Errors are reported, but the status stays the launcher's.
+    ScriptReport script_report(options->warn);
+    session.report = &script_report;
     session.prepare = [&](platform::Machine& machine) -> Outcome {
-        (*drive)->install(machine);
+        (*drive)->install(machine, &script_report);
         return done();
     };
     session.make_program = make_launcher;

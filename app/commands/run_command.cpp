@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
+#include "app/run/script_report.h"
 #include "app/run/script_source.h"
 #include "app/store/store_session.h"
 
@@ -39,8 +40,10 @@ int run_script(const RunCommandOptions& o) {
     DeviceSession session;
     session.script = name;
     session.store_image = o.store;
+    ScriptReport script_report(options->warn);
+    session.report = &script_report;
     session.prepare = [&](platform::Machine& machine) -> Outcome {
-        (*drive)->install(machine);
+        (*drive)->install(machine, &script_report);
         launcher::StoreEditor editor(machine);
         const int16_t result = editor.put(launcher::STORE_FILE_AREA, name, *chunk);
         if (result != launcher::STORE_OK)
@@ -50,7 +53,9 @@ int run_script(const RunCommandOptions& o) {
     };
     session.make_program = [name] { return make_direct_launch(name); };
     session.argv = launcher_argv();
-    return run_device_session(*options, session);
+    const int status = run_device_session(*options, session);
+    // The device's own return code is 0 after an error; the shell hears of it.
+    return status == 0 && script_report.script_ended_by_error() ? EXIT_SCRIPT_ERROR : status;
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ void add_store_command(CLI::App& cli, CommandRun* run) {
                      "device chunk or any other file goes in as it is",
                      o);
     cmd->add_option("name", o->name, "entry name, 1 to 8 characters")->required();
-    cmd->add_option("source", o->source, "the file to store")->required()->check(CLI::ExistingFile);
+    cmd->add_option("source", o->source, "the file to store")->required();
     area_option(cmd, *o);
     on(cmd, store_add);
 
@@ -191,7 +191,7 @@ void add_store_command(CLI::App& cli, CommandRun* run) {
     cmd->add_option("index", o->picture, "picture number 1..20")
         ->required()
         ->check(CLI::Range(1, PICTURE_COUNT));
-    cmd->add_option("image", o->source, "the image file")->required()->check(CLI::ExistingFile);
+    cmd->add_option("image", o->source, "the image file")->required();
     on(cmd, store_add_picture);
 
     cmd = subcommand(store, "get", "copy an entry's data out (to standard output by default)", o);

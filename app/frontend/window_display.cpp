@@ -31,6 +31,7 @@ namespace {
     X(SDL_RenderPresent)         \
     X(SDL_RenderSetIntegerScale) \
     X(SDL_RenderSetLogicalSize)  \
+    X(SDL_SetHintWithPriority)   \
     X(SDL_SetRenderDrawColor)    \
     X(SDL_SetWindowMinimumSize)  \
     X(SDL_SetWindowTitle)        \
@@ -168,21 +169,47 @@ std::string window_title(const DisplayStatus& status) {
     return title;
 }
 
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
 bool display_named() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    return variable("DISPLAY") || variable("WAYLAND_DISPLAY");
+}
+
+// SDL's video on the display the environment names. Left to itself SDL falls back to
+// drivers that show nothing (offscreen), which would make a window nobody can see: only
+// the drivers of the named displays are tried, unless SDL_VIDEODRIVER chooses.
+bool start_video(std::string& why) {
+    if (!load_sdl(why)) {
+        why = "cannot open a window: " + why;
+        return false;
+    }
+    if (sdl().SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    const bool chosen = variable("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen) {
+        std::string drivers;
+        if (variable("WAYLAND_DISPLAY")) drivers = "wayland";
+        if (variable("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+        sdl().SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    const char* name =
+        variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : variable("DISPLAY");
+    why = chosen ? std::string("cannot open a window: ") + sdl().SDL_GetError()
+                 : std::string("cannot open display ") + (name ? name : "");
+    return false;
 }
 
 }  // namespace
 
-bool window_available() {
-    if (!display_named()) return false;
-    std::string why;
-    const Sdl* sdl = load_sdl(why);
-    if (!sdl) return false;
-    if (sdl->SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    return sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+bool window_available(std::string& why) {
+    if (!display_named()) {
+        why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    return start_video(why);
 }
 
 WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
@@ -190,18 +217,7 @@ WindowDisplay::WindowDisplay(KeyMap keys, const SessionLabel& label)
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLabel& label,
                                                    std::string& why) {
-    if (!display_named()) {
-        why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-        return nullptr;
-    }
-    if (!load_sdl(why)) {
-        why = "cannot open a window: " + why;
-        return nullptr;
-    }
-    if (!sdl().SDL_WasInit(SDL_INIT_VIDEO) && sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("cannot open a window: ") + sdl().SDL_GetError();
-        return nullptr;
-    }
+    if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
     d->window_ = sdl().SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         platform::LCD_WIDTH * START_SCALE,

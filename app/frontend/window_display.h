@@ -16,8 +16,8 @@ struct SDL_Texture;
 namespace app {
 
 // Whether a window can be opened here: a display is named (DISPLAY or WAYLAND_DISPLAY)
-// and SDL's video starts on it.
-bool window_available();
+// and SDL's video starts on it; if not, `why' says so ("cannot open display :87").
+bool window_available(std::string& why);
 
 class WindowDisplay : public InteractiveDisplay {
   public:

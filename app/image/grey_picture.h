@@ -32,7 +32,8 @@ Outcome write_lcd_picture(const std::string& path, const platform::LcdImage& ima
 Expected<GreyPicture> read_picture(const std::string& path);
 
 // The decoders, for callers that hold the bytes; the fault says what is wrong, without
-// a file name.
+// a file name. decode_picture tells the formats apart as read_picture does.
+Expected<GreyPicture> decode_picture(const std::vector<uint8_t>& bytes);
 Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes);
 Expected<GreyPicture> decode_netpbm(const std::vector<uint8_t>& bytes);
 

@@ -27,11 +27,14 @@ Outcome write_lcd_picture(const std::string& path, const platform::LcdImage& ima
     return done();
 }
 
+Expected<GreyPicture> decode_picture(const std::vector<uint8_t>& bytes) {
+    return (!bytes.empty() && bytes[0] == 'P') ? decode_netpbm(bytes) : decode_png(bytes);
+}
+
 Expected<GreyPicture> read_picture(const std::string& path) {
     auto bytes = read_host_file(path);
     if (!bytes) return bytes.fault();
-    const std::vector<uint8_t>& b = *bytes;
-    auto picture = (!b.empty() && b[0] == 'P') ? decode_netpbm(b) : decode_png(b);
+    auto picture = decode_picture(*bytes);
     if (!picture) return file_fault(path, picture.fault().message);
     return picture;
 }

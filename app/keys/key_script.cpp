@@ -37,6 +37,11 @@ Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view scri
             continue;
         }
         const auto key = parse_device_key(parts[1]);
+        if (!key && parts[1].find(':') != std::string_view::npos)
+            return bad_event(event, "key \"" + std::string(parts[1]) +
+                                        "\" is not COLUMN:ROW with a column 0.." +
+                                        std::to_string(MATRIX_COLUMNS - 1) + " and a row 0.." +
+                                        std::to_string(MATRIX_ROWS - 1));
         if (!key)
             return bad_event(event, "unknown key \"" + std::string(parts[1]) +
                                         "\" (0..9, CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50 "

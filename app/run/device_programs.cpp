@@ -29,7 +29,7 @@ class DirectLaunch : public platform::Program {
                   s.interpreter_path.begin());
         if (!argv.empty() && !argv[0].empty()) s.interpreter_path[0] = argv[0][0];
         // The launcher runs in grey mode from its start to the hand-off.
-        devlib::scr_setmode(l.device, 1);
+        launcher::start_grey_mode(l);
         devlib::scr_fill_c0(l.device);
         launcher::set_up_work_file(l);
         // The name as if listed first and picked on menu line 1.
@@ -68,9 +68,9 @@ DeviceDrive::~DeviceDrive() {
     std::filesystem::remove_all(folder_, error);
 }
 
-void DeviceDrive::install(platform::Machine& machine) const {
+void DeviceDrive::install(platform::Machine& machine, interpreter::ScriptObserver* observer) const {
     machine.dos().set_drive(LETTER, folder_);
-    machine.add_format(interpreter::interpreter_format());
+    machine.add_format(interpreter::interpreter_format(observer));
 }
 
 std::unique_ptr<platform::Program> make_launcher() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/fault.h"
+#include "interpreter/diagnostics/script_observer.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -24,8 +25,9 @@ class DeviceDrive {
     DeviceDrive& operator=(const DeviceDrive&) = delete;
 
     const std::string& folder() const { return folder_; }
-    // Maps the drive and teaches the machine's loader the interpreter's format.
-    void install(platform::Machine& machine) const;
+    // Maps the drive and teaches the machine's loader the interpreter's format; every
+    // run of the interpreter is watched by `observer` when one is given.
+    void install(platform::Machine& machine, interpreter::ScriptObserver* observer = nullptr) const;
 
   private:
     explicit DeviceDrive(std::string folder) : folder_(std::move(folder)) {}

@@ -88,7 +88,8 @@ class WatchedProgram : public platform::Program {
 
 Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
                                                            const SessionLabel& label,
-                                                           ConsoleOutput& console) {
+                                                           ConsoleOutput& console,
+                                                           ScriptReport* report) {
     if (kind == DisplayKind::None) return std::unique_ptr<platform::FrontEnd>();
     auto keys = load_key_map(key_map_path());
     if (!keys) return keys.fault();
@@ -99,6 +100,7 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
     } else {
         display = TerminalDisplay::open(std::move(*keys), label, why);
         if (display) console.hold();
+        if (display && report) report->hold();
     }
     if (!display) return Fault{EXIT_FAILURE_STATUS, why};
     return display;
@@ -108,9 +110,14 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
 
 DisplayKind choose_display(std::optional<DisplayKind> asked) {
     if (asked) return *asked;
-    if (window_available()) return DisplayKind::Window;
-    if (isatty(STDOUT_FILENO) && isatty(STDIN_FILENO)) return DisplayKind::Terminal;
-    return DisplayKind::None;
+    std::string why;
+    if (window_available(why)) return DisplayKind::Window;
+    const bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+    // A display that is named but does not open is worth a word; none named is the
+    // usual case of a terminal or a script.
+    if (why.rfind("cannot", 0) == 0)
+        report(why + "; " + (terminal ? "using the terminal" : "running without a display"));
+    return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
@@ -138,7 +145,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
     {
-        auto display = open_display(choose_display(options.display), label, console);
+        auto display =
+            open_display(choose_display(options.display), label, console, session.report);
         if (!display) {
             return report_fault(display.fault());
         }
@@ -173,6 +181,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     machine.set_front_end(nullptr);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
+    if (session.report) session.report->release();
     if (!stopped.empty()) report(stopped);
 
     int failure = 0;

@@ -12,6 +12,7 @@
 
 #include "app/cli/fault.h"
 #include "app/run/run_options.h"
+#include "app/run/script_report.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -29,6 +30,8 @@ struct DeviceSession {
     // Start the program again after it handed over to another program by exec (boot:
     // the menu comes back after each script) until the program itself ends.
     bool again_after_exec = false;
+    // The script reports of the run, held back while the terminal display is open.
+    ScriptReport* report = nullptr;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

@@ -19,8 +19,9 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--display", options.display,
                     "where the LCD shows: window, terminal or none (default: a window when "
-                    "a display is available, else the terminal when standard output is "
-                    "one, else none)")
+                    "DISPLAY or WAYLAND_DISPLAY names a display that opens, else the "
+                    "terminal when both standard input and standard output are terminals, "
+                    "else none)")
         ->check(CLI::IsMember({"window", "terminal", "none"}))
         ->type_name("KIND")
         ->group("Run options");
@@ -33,7 +34,9 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         ->group("Run options");
     command
         .add_option("--timeout", options.timeout_ms,
-                    "stop after MS milliseconds of virtual time (exit status 124)")
+                    "stop after MS milliseconds of virtual time (exit status 124); 0, the "
+                    "default, is no limit, so a headless script that waits for keys never "
+                    "ends")
         ->type_name("MS")
         ->group("Run options");
     command
@@ -55,6 +58,12 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--tick-hz", options.tick_hz, "the system timer's rate in Hz (default 18.2065)")
         ->type_name("N")
+        ->group("Run options");
+    command
+        .add_flag("--warn", options.warn,
+                  "report on standard error, once each with file and line, the bad arguments "
+                  "script functions silently absorb (a wrong count, a value that is not a "
+                  "number, a page, slot or index out of range); the run stays the same")
         ->group("Run options");
 }
 
@@ -91,7 +100,9 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     auto keys = parse_key_script(options.keys);
     if (!keys) return keys.fault();
     checked.keys = std::move(*keys);
-    if (options.timeout_ms > MAX_TIMEOUT_MS)
+    if (options.timeout_ms < 0)
+        return usage_fault("--timeout: the value must be positive (milliseconds of virtual time)");
+    if (uint64_t(options.timeout_ms) > MAX_TIMEOUT_MS)
         return usage_fault("--timeout: at most " + std::to_string(MAX_TIMEOUT_MS) + " ms");
     checked.timeout_ms = options.timeout_ms;
     if (!options.screenshot.empty() && !picture_format_for(options.screenshot))
@@ -108,6 +119,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
             return usage_fault("--tick-hz: the timer rate must be above 0 and at most 10000 Hz");
         checked.tick_hz = options.tick_hz;
     }
+    checked.warn = options.warn;
     return checked;
 }
 

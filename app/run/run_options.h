@@ -22,11 +22,12 @@ enum class DisplayKind { Window, Terminal, None };
 struct RunOptions {
     std::string display;  // window, terminal, none; empty: the best one available
     std::string keys;
-    uint64_t timeout_ms = 0;
+    int64_t timeout_ms = 0;  // signed, so that a negative value is refused, not wrapped
     std::string screenshot;
     std::string dump_memory;
     std::string seed;
     double tick_hz = -1;  // -1: the machine's default
+    bool warn = false;
 };
 
 struct CheckedRunOptions {
@@ -37,6 +38,7 @@ struct CheckedRunOptions {
     std::string dump_memory;
     std::optional<std::array<uint8_t, 3>> seed;
     double tick_hz = 0;
+    bool warn = false;  // report the bad arguments script functions absorb
 };
 
 void add_run_options(CLI::App& command, RunOptions& options);

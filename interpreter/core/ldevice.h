@@ -61,6 +61,11 @@ void ldev_set_extra_ops(lua_State* L, const LdevExtraOps* ops);
 void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user,
                         int32_t period = LDEV_SAFEPOINT_PERIOD);
 
+// ---- Errors -----------------------------------------------------------------
+// `fn' sees every error that escapes the script (see LdevErrorFn); nullptr
+// removes it. Without one, raising an error costs nothing more.
+void ldev_set_error_observer(lua_State* L, LdevErrorFn fn, void* user);
+
 // ---- Console ----------------------------------------------------------------
 // nullptr restores the default, which writes to stderr.
 void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user);
@@ -102,6 +107,17 @@ uint16_t ldev_heap_break(lua_State* L);
 // what the collector counts (lua_gc) plus 2 to 5 bytes a block.
 size_t ldev_heap_used(lua_State* L);
 size_t ldev_heap_blocks(lua_State* L);
+
+// Collector stress, for finding code that holds a value the collector cannot
+// see across an allocation: before every growing allocation of L, `full'
+// runs a full collection and `step' one incremental step (neither while the
+// collector is blocked). Only builds with the CMake option
+// NIMBARO_GC_STRESS_SWITCH have it; there a new state takes its mode from
+// the environment variable NIMBARO_GC_STRESS ("full" or "step"; unset or
+// empty: none; anything else stops the program), and ldev_set_gc_stress
+// changes it and returns true. Other builds return false and never stress.
+bool ldev_set_gc_stress(lua_State* L, LdevGcStress mode);
+LdevGcStress ldev_gc_stress(lua_State* L);
 
 // ---- Table sizes (getn/setn compatibility) ----------------------------------
 // `t' is a positive stack index of a table. The size is its raw field "n" when

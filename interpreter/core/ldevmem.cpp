@@ -6,10 +6,11 @@
 // stay under the limit, or when the system heap fails). The core was not
 // written for that, so while it does (`alloc_gc'), the collector leaves
 // stacks and the string table at their size, calls no finalizers, and marks
-// the objects the core is building (luai_anchor) as roots.
+// the objects the core is building (LdevAnchor, ldevguard.h) as roots.
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "ldevguard.h"
 #include "ldevheap.h"
 #include "ldevice.h"
 #include "ldevvm.h"
@@ -34,11 +36,8 @@ size_t bytes_in_use(const global_State* g) {
 // Runs a collection from inside the allocator.
 template <class Collect>
 void collect_in_allocation(lua_State* L, Collect collect) {
-    global_State* g = G(L);
-    bool was = g->dev.alloc_gc;
-    g->dev.alloc_gc = true;
+    LdevCollectingInAllocation collecting(G(L)->dev);
     collect(L);
-    g->dev.alloc_gc = was;
 }
 
 void full_collection(lua_State* L) {
@@ -50,6 +49,35 @@ void collection_step(lua_State* L) {
     if (g->GCthreshold > g->totalbytes) g->GCthreshold = g->totalbytes;  // a step now, not a debt
     luaC_step(L);
 }
+
+#if defined(NIMBARO_GC_STRESS_SWITCH)
+// The stress modes make every growing allocation a place where the collector
+// runs, so that code which holds a value the collector cannot see across an
+// allocation fails at once instead of only when the heap happens to run out
+// there.
+void stress_collection(lua_State* L) {
+    switch (G(L)->dev.gc_stress) {
+        case LdevGcStress::full:
+            collect_in_allocation(L, full_collection);
+            break;
+        case LdevGcStress::step:
+            collect_in_allocation(L, collection_step);
+            break;
+        case LdevGcStress::none:
+            break;
+    }
+}
+
+LdevGcStress stress_from_environment() {
+    const char* mode = std::getenv("NIMBARO_GC_STRESS");
+    if (!mode || !*mode) return LdevGcStress::none;
+    if (std::strcmp(mode, "full") == 0) return LdevGcStress::full;
+    if (std::strcmp(mode, "step") == 0) return LdevGcStress::step;
+    // A mistyped mode must not pass for a stress run.
+    std::fprintf(stderr, "NIMBARO_GC_STRESS: unknown mode \"%s\" (full, step or empty)\n", mode);
+    std::abort();
+}
+#endif
 
 // A growth by `delta' bytes may proceed while the bytes in use stay below
 // limit - delta; at most one whole collection cycle is spent finding room.
@@ -227,9 +255,13 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
         }
         return nullptr;
     }
-    if (dev_new_size > dev_old_size && g->dev.memory_limit != 0 &&
-        !limit_allows(L, dev_new_size - dev_old_size))
-        return nullptr;
+    if (dev_new_size > dev_old_size) {
+#if defined(NIMBARO_GC_STRESS_SWITCH)
+        if (g->dev.gc_stress != LdevGcStress::none) stress_collection(L);
+#endif
+        if (g->dev.memory_limit != 0 && !limit_allows(L, dev_new_size - dev_old_size))
+            return nullptr;
+    }
     void* p = place(g, block, old_size, new_size, dev_new_size);
     if (!p) {  // the heap is full: collect and try once more
         collect_in_allocation(L, full_collection);
@@ -253,6 +285,30 @@ void luai_devinit(global_State* g) {
         g->dev.main_address = g->dev.heap->allocate(luai_devsizeof(LG));
     }
 #endif
+}
+
+void luai_devopened(lua_State* L) {
+#if defined(NIMBARO_GC_STRESS_SWITCH)
+    // Only now: collecting while the state is being made would meet a thread
+    // without a stack and names not yet fixed.
+    G(L)->dev.gc_stress = stress_from_environment();
+#else
+    (void)L;
+#endif
+}
+
+bool ldev_set_gc_stress(lua_State* L, LdevGcStress mode) {
+#if defined(NIMBARO_GC_STRESS_SWITCH)
+    G(L)->dev.gc_stress = mode;
+    return true;
+#else
+    (void)L, (void)mode;
+    return false;
+#endif
+}
+
+LdevGcStress ldev_gc_stress(lua_State* L) {
+    return G(L)->dev.gc_stress;
 }
 
 void luai_devclose(global_State* g) {
@@ -333,18 +389,6 @@ int luai_devgc(lua_State* L, int what, int data) {
     }
 }
 
-void luai_anchor(lua_State* L, GCObject* o) {
-    LdevGlobal& dev = G(L)->dev;
-    lua_assert(dev.nanchors < LDEV_MAX_ANCHORS);
-    if (dev.nanchors < LDEV_MAX_ANCHORS) dev.anchors[dev.nanchors] = o;
-    dev.nanchors++;
-}
-
-void luai_unanchor(lua_State* L) {
-    G(L)->dev.nanchors--;
-}
-
 void luai_errorraised(lua_State* L) {
     G(L)->dev.gc_blocked = false;
-    G(L)->dev.nanchors = 0;
 }

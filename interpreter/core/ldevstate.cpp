@@ -13,10 +13,13 @@ void luai_devstateinit(LdevGlobal* g) {
     g->console = nullptr;
     g->console_user = nullptr;
     g->extra_ops = nullptr;
+    g->error_observer = nullptr;
+    g->error_observer_user = nullptr;
     g->precision = 6;
     g->memory_limit = 0;
     g->gc_blocked = false;
     g->alloc_gc = false;
+    g->gc_stress = LdevGcStress::none;
     g->nanchors = 0;
     g->sizes = nullptr;
 }

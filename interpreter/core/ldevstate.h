@@ -21,11 +21,23 @@ using LdevSafepointFn = void (*)(lua_State* L, void* user, uint32_t instructions
 // panic message). The text carries its own line breaks, if any.
 using LdevConsoleFn = void (*)(lua_State* L, void* user, const char* text);
 
+// Sees an error that no protected call of the script will catch, when it is
+// raised: the call stack is still that of the error, and for LUA_ERRRUN the
+// error value is on top of the stack. It may read the state (lua_getstack,
+// lua_getinfo, lua_type, lua_gc counts) and must change nothing in it.
+using LdevErrorFn = void (*)(lua_State* L, void* user, int status);
+
 // Instructions between two safe-point calls, roughly: the count is taken at
 // backward jumps, loop ends and calls.
 constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
 
+// Objects under construction at once: a table, string or key being built,
+// and the table of extra arguments around the key it gets (ldevguard.h).
 constexpr int LDEV_MAX_ANCHORS = 8;
+
+// Test builds can make the allocator collect before every growing
+// allocation (ldevice.h, ldev_set_gc_stress).
+enum class LdevGcStress : uint8_t { none, full, step };
 
 struct LdevGlobal {
     int32_t budget;  // instructions left until the next safe-point call
@@ -35,13 +47,16 @@ struct LdevGlobal {
     LdevConsoleFn console;
     void* console_user;
     const LdevExtraOps* extra_ops;
+    LdevErrorFn error_observer;
+    void* error_observer_user;
     uint8_t precision;  // digits of number-to-text
 
     // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
     uint16_t memory_limit;
     bool gc_blocked;  // collector stopped, loading, or already collecting
     bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
-    int nanchors;     // objects under construction, marked as roots
+    LdevGcStress gc_stress;  // none unless the build has the stress switch
+    int nanchors;            // objects under construction, marked as roots
     GCObject* anchors[LDEV_MAX_ANCHORS];
     DeviceHeap* heap;       // the data segment's heap; null with a foreign allocator
     unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
@@ -53,6 +68,7 @@ struct LdevGlobal {
 struct global_State;
 void luai_devstateinit(LdevGlobal* g);
 void luai_devinit(global_State* g);   // the state is otherwise complete
+void luai_devopened(lua_State* L);    // the state is made: objects, stack, tables
 void luai_devclose(global_State* g);  // before the state's own block is freed
 
 #endif

@@ -34,13 +34,19 @@ void* luai_devrealloc(lua_State* L, void* block, size_t old_size, size_t new_siz
 // The collector requests of lua_gc (ldevmem.cpp).
 int luai_devgc(lua_State* L, int what, int data);
 
-// Keeps an object that is being built alive while its parts are allocated
-// (the allocator may run the collector); pairs with luai_unanchor.
-void luai_anchor(lua_State* L, GCObject* o);
-void luai_unanchor(lua_State* L);
+// A NaN key equals nothing, itself included: an assignment stores an entry
+// under it that no lookup finds, and traversal passes over such entries,
+// because next() could never find its place again after returning one.
+inline bool luai_isnankey(const TValue* key) {
+    return ttisnumber(key) && nvalue(key) != nvalue(key);
+}
 
-// An error is being raised: the collector is unblocked, constructions are
-// abandoned.
+// An error is being raised: the collector is unblocked.
 void luai_errorraised(lua_State* L);
+
+// An error is being raised that only the host's own protected call (or the
+// panic function) will catch; the host's error observer sees it before the
+// stack unwinds (ldeverror.cpp).
+void luai_errorescapes(lua_State* L, int status);
 
 #endif

@@ -15,6 +15,8 @@ struct lua_State;
 
 namespace interpreter {
 
+class ScriptObserver;
+
 // The vectors muted while a script runs, in the order they are silenced.
 constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {0x4A, 0x1C, 0x09, 0x16, 0x1A,
                                                      0x1B, 0x23, 0x28, 0x7D};
@@ -47,8 +49,8 @@ struct Host {
     platform::FarPtr chunk{};
     uint16_t chunk_length = 0;
 
-    uint8_t saved_contrast = 0;       // the level scr_getcontrast read at start
-    uint8_t contrast_byte_found = 0;  // the contrast byte 0040:00E5 as it was at start
+    uint8_t saved_contrast = 0;        // the level scr_getcontrast read at start
+    uint8_t contrast_level_found = 0;  // the level that gives back the contrast byte found
     std::array<SavedVector, SILENCED_VECTORS.size()> saved_vectors{};  // in SILENCED_VECTORS order
 
     // Column of the next bitmap of the extra instructions (0-based).
@@ -60,6 +62,8 @@ struct Host {
     // less room than the device has). A state it makes runs on the device's allocator,
     // whose data word then holds the script API's context.
     lua_State* (*new_state)() = nullptr;
+    // The host tool watching the run (nimbaro), if any: it reads, never changes.
+    ScriptObserver* observer = nullptr;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 

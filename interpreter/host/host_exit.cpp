@@ -13,21 +13,15 @@ constexpr uint8_t EXIT_STATUS = 0;
 // The device's exit order: eight vectors, the contrast, then vector 0x7D.
 constexpr uint8_t LAST_RESTORED_VECTOR = 0x7D;
 constexpr std::array<uint8_t, 8> RESTORE_FIRST = {0x4A, 0x09, 0x1C, 0x16, 0x1A, 0x1B, 0x23, 0x28};
-
-// The level that writes back the contrast byte found at start. The level read at start
-// (byte - 0x12) / 2 is one step below the level the byte holds, (byte - 0x10) / 2, so
-// setting it back would lower the contrast by one step at every run.
-uint8_t contrast_level_found(const Host& host) {
-    if (host.contrast_byte_found < devlib::CONTRAST_BYTE_BASE) return host.saved_contrast;
-    return uint8_t((host.contrast_byte_found - devlib::CONTRAST_BYTE_BASE) >> 1);
-}
 }  // namespace
 
 void host_exit(Host& host, int16_t /*code: the status is always 0*/) {
     devlib::Device d = host.device();
     if (host.mode.mono == 0) devlib::scr_setmode(d, 0);
     for (uint8_t n : RESTORE_FIRST) restore_vector(host, n);
-    devlib::scr_setcontrast(d, contrast_level_found(host));
+    // Not saved_contrast, the level read at start: it lies one step below the level the
+    // byte held, and setting it back would lower the contrast at every run.
+    devlib::scr_setcontrast(d, host.contrast_level_found);
     restore_vector(host, LAST_RESTORED_VECTOR);
     devlib::kbd_flush(d);
 

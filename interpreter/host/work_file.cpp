@@ -3,20 +3,32 @@
 namespace interpreter {
 
 namespace {
-// Bytes an entry carries after its data.
+// An entry: size word, area byte, eight name bytes; at its end a 0 byte and the size again.
+constexpr uint32_t ENTRY_AREA_OFF = 2;
+constexpr uint32_t ENTRY_NAME_BYTES = 8;
 constexpr uint32_t ENTRY_TRAILER_BYTES = 3;
+constexpr uint8_t FILE_AREA = 1;
 constexpr uint32_t WORK_FILE_MIN_SIZE =
     devlib::WORK_FILE_BUFFERS_END - devlib::WORK_FILE_ENTRY + ENTRY_TRAILER_BYTES;
 static_assert(WORK_FILE_MIN_SIZE <= devlib::WORK_FILE_SIZE);
+// "  DIZURO" fills the eight name bytes; no terminator follows it.
+static_assert(sizeof devlib::WORK_FILE_NAME - 1 == ENTRY_NAME_BYTES);
+
+bool work_file_name_there(const platform::Memory& memory) {
+    for (uint32_t i = 0; i < ENTRY_NAME_BYTES; ++i)
+        if (memory.read8(devlib::WORK_FILE_NAME_LINEAR + i) != uint8_t(devlib::WORK_FILE_NAME[i]))
+            return false;
+    return true;
+}
 }  // namespace
 
 bool work_file_in_place(const platform::Memory& memory) {
-    const bool letters = memory.read8(devlib::WORK_FILE_CHECK_LINEAR) ==
-                             uint8_t(devlib::WORK_FILE_CHECK_LETTERS[0]) &&
-                         memory.read8(devlib::WORK_FILE_CHECK_LINEAR + 1) ==
-                             uint8_t(devlib::WORK_FILE_CHECK_LETTERS[1]);
-    const uint16_t size = memory.read16(devlib::WORK_FILE_ENTRY);
-    return letters && size >= WORK_FILE_MIN_SIZE;
+    const uint32_t entry = devlib::WORK_FILE_ENTRY;
+    const uint16_t size = memory.read16(entry);
+    if (size < WORK_FILE_MIN_SIZE) return false;
+    return memory.read8(entry + ENTRY_AREA_OFF) == FILE_AREA && work_file_name_there(memory) &&
+           memory.read8(entry + size - ENTRY_TRAILER_BYTES) == 0 &&
+           memory.read16(entry + size - 2) == size;
 }
 
 void place_work_buffers(Host& host) {

@@ -17,6 +17,7 @@ void Interpreter::run_in_place(platform::Machine& machine, const platform::Proce
 int Interpreter::main(platform::Machine& machine, const std::vector<std::string>& /*argv*/) {
     host_ = std::make_unique<Host>(machine);
     host_->new_state = new_state_;
+    host_->observer = observer_;
     if (const auto& start = machine.process_start()) run_in_place(machine, *start);
     // The run-time start-up hands the result to host_exit, which ignores it.
     host_exit(*host_, interpreter_main(*host_));

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "interpreter/diagnostics/script_observer.h"
 #include "interpreter/host/host.h"
 #include "interpreter/image/rxe_stub.h"
 #include "platform/machine/program.h"
@@ -18,7 +19,10 @@ class Interpreter : public platform::Program {
   public:
     // `new_state`: how each run makes its Lua state (default luaL_newstate); tests give
     // it less room than the device has.
-    explicit Interpreter(lua_State* (*new_state)() = nullptr) : new_state_(new_state) {}
+    // `observer`: a host tool that hears of the error that ends a script and, when it
+    // asks, of the bad arguments script functions absorb; none by default.
+    explicit Interpreter(lua_State* (*new_state)() = nullptr, ScriptObserver* observer = nullptr)
+        : new_state_(new_state), observer_(observer) {}
 
     std::string name() const override { return INTERPRETER_NAME; }
     // Arguments are ignored: everything the interpreter needs lies in memory.
@@ -33,6 +37,7 @@ class Interpreter : public platform::Program {
     RxeStub stub_;  // the stub's services stay for the whole run
     std::unique_ptr<Host> host_;
     lua_State* (*new_state_)();
+    ScriptObserver* observer_;
 };
 
 }  // namespace interpreter

@@ -5,10 +5,13 @@
 
 namespace interpreter {
 
-platform::ExecutableFormat interpreter_format() {
+platform::ExecutableFormat interpreter_format(ScriptObserver* observer) {
     return platform::ExecutableFormat{
         INTERPRETER_NAME, [](std::span<const uint8_t> file) { return is_interpreter_image(file); },
-        [] { return std::unique_ptr<platform::Program>(std::make_unique<Interpreter>()); },
+        [observer] {
+            return std::unique_ptr<platform::Program>(
+                std::make_unique<Interpreter>(nullptr, observer));
+        },
         RXE_BASE_SEGMENT,  // the device keeps the file where its code runs in place
     };
 }

@@ -4,6 +4,7 @@
 
 #include "devlib/keys.h"
 #include "devlib/screen.h"
+#include "interpreter/diagnostics/error_watch.h"
 #include "interpreter/host/console.h"
 #include "interpreter/host/host_exit.h"
 #include "interpreter/host/launch_block.h"
@@ -62,8 +63,7 @@ int16_t interpreter_main(Host& host) {
     devlib::Device d = host.device();
     place_work_buffers(host);
 
-    host.contrast_byte_found =
-        host.mem().read8(platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CONTRAST_OFF));
+    host.contrast_level_found = devlib::scr_heldcontrast(d);
     host.saved_contrast = devlib::scr_getcontrast(d);
     devlib::scr_setcontrast(d, RUN_CONTRAST);
     seed_script_random(host);
@@ -83,8 +83,14 @@ int16_t interpreter_main(Host& host) {
     open_libraries(L);
     lua_gc(L, LDEV_GCSETMEMLIMIT, MEMORY_LIMIT_KB);
 
+    ScriptErrorWatch watch(host.observer, L);
     int status = load_chunk(host, L);
-    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    watch.returned(status, true);
+    if (status == 0) {
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        watch.returned(status, false);
+    }
+    watch.stop();
     host.machine.exit_path_begins();  // the front end keeps the script's last picture
 
     if (host.mode.mono == 0) devlib::scr_setmode(d, 0);

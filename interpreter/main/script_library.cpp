@@ -4,10 +4,13 @@
 
 #include <cstdarg>
 #include <memory>
+#include <optional>
 
+#include "interpreter/diagnostics/call_stack.h"
 #include "interpreter/host/console.h"
 #include "interpreter/host/host_exit.h"
 #include "scriptapi/api_context.h"
+#include "scriptapi/argument_warnings.h"
 #include "scriptapi/random.h"
 #include "scriptapi/script_api.h"
 
@@ -30,12 +33,34 @@ class HostServices : public scriptapi::ScriptHost {
     Host& host_;
 };
 
+// Hands what a script function absorbed to the observer, with the Lua function that
+// called it.
+class ObservedArguments : public scriptapi::ArgumentWarnings {
+  public:
+    explicit ObservedArguments(ScriptObserver& observer) : observer_(observer) {}
+    void absorbed(lua_State* L, const char* function, const std::string& code,
+                  const std::string& what) override {
+        AbsorbedArgument argument{function, code, what, {}};
+        innermost_lua_frame(L, argument.where);
+        observer_.argument_absorbed(argument);
+    }
+
+  private:
+    ScriptObserver& observer_;
+};
+
 struct ScriptApiLink {
     explicit ScriptApiLink(Host& host)
         : services(host),
-          context{host.device(), services, host.picture_slots, host.save_slots, host.random_seed} {}
+          context{host.device(), services, host.picture_slots, host.save_slots, host.random_seed} {
+        if (host.observer && host.observer->wants_argument_warnings()) {
+            warnings.emplace(*host.observer);
+            context.warnings = &*warnings;
+        }
+    }
     HostServices services;
     scriptapi::InterpreterContext context;
+    std::optional<ObservedArguments> warnings;
 };
 
 // An error outside any protected call: the message, then the program ends.

@@ -38,9 +38,8 @@ void op_cls(Host& host, int16_t n) {
 }
 
 bool op_key(Host& host, int16_t k) {
-    // The device takes entry (k - 1) AND 63, which for keys above 50 lies beyond its
-    // 50-entry table; here such keys are simply not down.
-    if (k < 1 || k > devlib::NUMBERED_KEY_COUNT) return false;
+    // Key k is entry (k - 1) AND 63 of the table, so 65 tests the same key as 1; the
+    // entries past the table's 50 select no line and never read as down.
     const devlib::KeyPosition key = devlib::key_position(k);
     devlib::Device d = host.device();
     return devlib::kbd_test(d, key.row, key.column) == 1;

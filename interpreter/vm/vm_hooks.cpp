@@ -1,7 +1,9 @@
 #include "interpreter/vm/vm_hooks.h"
 
 #include <memory>
+#include <string>
 
+#include "interpreter/diagnostics/call_stack.h"
 #include "interpreter/host/console.h"
 #include "interpreter/vm/extra_ops.h"
 
@@ -20,6 +22,37 @@ std::optional<bool> boolean_of(const LdevValue& v) {
 std::optional<std::span<const uint8_t> > string_of(const LdevValue& v) {
     if (v.type != LUA_TSTRING) return std::nullopt;
     return std::span(reinterpret_cast<const uint8_t*>(v.bytes), v.length);
+}
+
+// Where a bitmap's bytes end before its strips do: the end byte (a width of 0) missing,
+// or a strip shorter than its rows; empty when the bitmap is whole.
+std::string bitmap_shortfall(std::span<const uint8_t> bitmap) {
+    constexpr size_t HEADER = 3;
+    if (bitmap.size() < HEADER)
+        return "the bitmap string has " + std::to_string(bitmap.size()) +
+               " bytes, less than its 3-byte header";
+    const size_t rows = bitmap[2];
+    for (size_t at = HEADER;;) {
+        if (at >= bitmap.size())
+            return "the bitmap string ends without its end byte (a width of 0)";
+        const int8_t width = int8_t(bitmap[at]);
+        if (width == 0) return {};
+        const bool wide = width > 8;
+        const size_t strip = 1 + rows * (wide ? 6 : 3);
+        if (at + strip > bitmap.size())
+            return "the bitmap string ends inside a strip: its last rows are not drawn";
+        if (!wide) return {};  // a narrow strip is the last one drawn
+        at += strip;
+    }
+}
+
+void warn_of_short_bitmap(lua_State* L, Host& host, std::span<const uint8_t> bitmap) {
+    if (!host.observer || !host.observer->wants_argument_warnings()) return;
+    const std::string shortfall = bitmap_shortfall(bitmap);
+    if (shortfall.empty()) return;
+    AbsorbedArgument argument{"__dev.bitmap", "short", shortfall, {}};
+    innermost_lua_frame(L, argument.where);
+    host.observer->argument_absorbed(argument);
 }
 
 constexpr LdevExtraOps make_extra_ops() {
@@ -43,8 +76,10 @@ constexpr LdevExtraOps make_extra_ops() {
     ops.setx = [](lua_State*, void* user, const LdevValue& b) {
         op_setx(host_from(user), b.as_int16());
     };
-    ops.bitmap = [](lua_State*, void* user, const LdevValue& b, const LdevValue& c) {
-        op_bitmap(host_from(user), b.as_int16(), string_of(c));
+    ops.bitmap = [](lua_State* L, void* user, const LdevValue& b, const LdevValue& c) {
+        const auto bitmap = string_of(c);
+        if (bitmap) warn_of_short_bitmap(L, host_from(user), *bitmap);
+        op_bitmap(host_from(user), b.as_int16(), bitmap);
     };
     return ops;
 }

@@ -139,8 +139,10 @@ int Dos::exec(const std::string& dos_path, const std::vector<std::string>& argv)
     if (!path || !std::filesystem::is_regular_file(*path, ec)) return ENOENT;
     std::ifstream in(*path, std::ios::binary);
     if (!in) return ENOENT;
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    // One read of the whole file: the interpreter's image is large, and exec runs often.
+    std::vector<uint8_t> file(size_t(std::filesystem::file_size(*path, ec)));
+    if (ec || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size())))
+        return ENOENT;
     const ExecutableFormat* format = machine_.recognise(file);
     if (!format) return ENOEXEC;
     // DOS refuses a file it cannot load before the running program gives up its memory.

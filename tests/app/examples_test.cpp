@@ -181,11 +181,66 @@ TEST(Boot, DefaultStoreIsMadeFromTheDemoStoreOnce) {
     EXPECT_EQ(second.err, "");
 }
 
+// Each launcher start reads the contrast one step below the level the byte holds; coming
+// back to that would fade the LCD by a step per launch (0x28, 0x26, ... 0x10).
+TEST(Boot, TwelveLaunchesLeaveTheContrastWhereItWas) {
+    const std::string dir = scratch_folder("boot-contrast");
+    const std::string store = dir + "/s.store";
+    write_text(dir + "/onelc.lua", "g.print('ran')");
+    ASSERT_EQ(run_nimbaro("store new " + store).status, 0);
+    ASSERT_EQ(run_nimbaro("compile " + dir + "/onelc.lua -o " + dir + "/onelc.bin").status, 0);
+    ASSERT_EQ(run_nimbaro("store add " + store + " ONELC " + dir + "/onelc.bin").status, 0);
+    std::string keys;
+    for (int i = 0; i < 12; ++i) keys += "wait 3000; tap 1; ";
+    const ProcessResult r = run_nimbaro("boot --store " + store + HEADLESS + "--dump-memory " +
+                                        dir + "/memory.bin --keys '" + keys + "wait 3000; tap ESC'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t runs = 0;
+    for (size_t at = r.out.find("execution:ran"); at != std::string::npos;
+         at = r.out.find("execution:ran", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 12u) << r.out;
+    const auto memory = read_host_file(dir + "/memory.bin");
+    ASSERT_TRUE(memory.ok());
+    EXPECT_EQ(int((*memory)[0x4E5]), 0x28);  // the OS's contrast byte at 0040:00E5
+}
+
+// A work file too short for the fixed buffers passes the name-letter check; the run must
+// stop at the placement warning instead of writing the font over the entry behind it.
+TEST(Run, AShortWorkFileStopsTheLaunchWithNothingOverwritten) {
+    const std::string dir = scratch_folder("run-short-work-file");
+    const std::string store = dir + "/s.store";
+    const std::string other(3000, 'o');
+    write_text(dir + "/hi.lua", "g.print('hi')");
+    write_text(dir + "/small.bin", std::string(100, 's'));
+    write_text(dir + "/other.bin", other);
+    const struct {
+        const char* what;
+        std::string made_by;
+    } cases[] = {
+        {"added by hand", "store add " + store + " '  DIZURO' " + dir + "/small.bin"},
+        {"a script run under its name",
+         "run --store " + store + " --name '  DIZURO' " + dir + "/hi.lua --display none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(store);
+        ASSERT_EQ(run_nimbaro("store new " + store).status, 0);
+        ASSERT_EQ(run_nimbaro("store add " + store + " OTHER " + dir + "/other.bin").status, 0);
+        run_nimbaro(c.made_by);
+        const ProcessResult r =
+            run_nimbaro("run --store " + store + " " + dir + "/hi.lua" + HEADLESS);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out.rfind("RAROVIZ n'est pas", 0), 0u) << r.out;
+        EXPECT_EQ(run_nimbaro("store get " + store + " OTHER").out, other);
+    }
+}
+
 TEST(Run, ScriptErrorsAndTimeoutsKeepTheirStatusAndText) {
     const std::string dir = scratch_folder("run-errors");
     write_text(dir + "/fails.lua", "local t = nil\nlocal x = t.field\n");
     const ProcessResult failing = run_nimbaro("run " + dir + "/fails.lua" + HEADLESS);
-    EXPECT_EQ(failing.status, 0);  // the interpreter always ends with 0
+    EXPECT_EQ(failing.status, 3);  // the interpreter ends with 0; nimbaro says it failed
     EXPECT_NE(failing.out.find("fails.lua:2: attempt to index local 't' (a nil value)"),
               std::string::npos)
         << failing.out;

@@ -16,9 +16,13 @@ void u32(std::vector<uint8_t>* out, uint32_t v) {
     u16(out, v >> 16);
 }
 
-void text(std::vector<uint8_t>* out, const std::string& s) {
-    u16(out, static_cast<unsigned>(s.size() + 1));
-    out->insert(out->end(), s.begin(), s.end());
+void text(std::vector<uint8_t>* out, const std::optional<std::string>& s) {
+    if (!s) {
+        u16(out, 0);
+        return;
+    }
+    u16(out, static_cast<unsigned>(s->size() + 1));
+    out->insert(out->end(), s->begin(), s->end());
     out->push_back(0);
 }
 
@@ -43,13 +47,19 @@ void function(std::vector<uint8_t>* out, const ChunkFunction& f) {
             std::memcpy(&bits, &k.number, sizeof bits);
             u32(out, bits);
         }
-        if (k.type == 4) text(out, k.text);
+        if (k.type == 4) text(out, k.absent ? std::nullopt : std::optional(k.text));
     }
     u16(out, static_cast<unsigned>(f.functions.size()));
     for (const ChunkFunction& nested : f.functions) function(out, nested);
     u16(out, 0);  // no line information
-    u16(out, 0);  // no locals
-    u16(out, 0);  // no upvalue names
+    u16(out, static_cast<unsigned>(f.local_names.size()));
+    for (const std::optional<std::string>& name : f.local_names) {
+        text(out, name);
+        u16(out, 0);
+        u16(out, static_cast<unsigned>(code.size()));
+    }
+    u16(out, static_cast<unsigned>(f.upvalue_names.size()));
+    for (const std::optional<std::string>& name : f.upvalue_names) text(out, name);
 }
 
 }  // namespace

@@ -42,6 +42,16 @@ TEST(Compiler, MisusedExtraInstructionsAreErrorsWithTheirLine) {
         {"function __dev.show() end", "game.lua:1: '__dev' is reserved for device instructions"},
         {"__dev.show 'x'", "game.lua:1: '(' expected after '__dev.show'"},
         {"__dev:show()", "game.lua:1: '__dev' is reserved for device instructions"},
+        // The line is that of the `__dev` use, wherever the token that shows the fault is.
+        {"local x = __dev.show()\n\nlocal y = x", "game.lua:1: '__dev.show' gives no value"},
+        {"local k = __dev.key\n\nlocal y = 2", "game.lua:1: '(' expected after '__dev.key'"},
+        {"__dev.key(1)\n\nlocal y = 2", "game.lua:1: the value of '__dev.key' is not used"},
+        {"local d = __dev\n\nlocal y = 2", "game.lua:1: '__dev' is reserved"},
+        {"local __dev\n\n= 1", "game.lua:1: '__dev' is reserved"},
+        {"x = 1\n__dev.show(1,\n\n2)", "game.lua:2: too many arguments to '__dev.show'"},
+        {"__dev.scrollx(1\n\n)", "game.lua:1: too few arguments to '__dev.scrollx'"},
+        {"__dev.\n\nblink()", "game.lua:1: unknown device instruction '__dev.blink'"},
+        {"local y = 1 +\n  __dev.setx(2)\n\nlocal z", "game.lua:2: '__dev.setx' gives no value"},
     };
     for (const Case& c : cases) {
         std::string error = error_of(c.source);
@@ -67,6 +77,48 @@ TEST(Compiler, WhatTheChunkFormatCannotHoldIsAnError) {
     EXPECT_NE(error_of(long_jump).find("game.lua:"), std::string::npos) << error_of(long_jump);
 
     EXPECT_EQ(error_of("x = = 1"), "game.lua:1: unexpected symbol near '='");
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += text;
+    return out;
+}
+
+// The compiler runs on the host, so only the parser's own nesting limit stops it, with
+// its message, file and line.
+TEST(Compiler, NestingStopsOnlyAtTheParsersLimit) {
+    const int deep = 30;
+    const std::string functions = "local f = " + repeated("function() return ", deep) + "'in'" +
+                                  repeated(" end", deep) + "\ng.print(f" + repeated("()", deep) +
+                                  ")";
+    LuaTestHost host;
+    EXPECT_EQ(host.run_source(functions), "");
+    EXPECT_EQ(host.output, "in\n");
+
+    struct Shape {
+        const char* what;
+        std::string head, open, inner, close;
+        int accepted;  // a depth that compiles
+    };
+    const Shape shapes[] = {
+        {"function expressions", "", "return function() ", "return 1", " end", 60},
+        {"local functions", "", "local function f() ", "", " end", 190},
+        {"blocks", "", "do ", "", " end", 190},
+        {"loops", "", "while false do ", "", " end", 190},
+        {"tables", "return ", "{", "", "}", 190},
+        {"parentheses", "return ", "(", "1", ")", 150},
+        {"calls", "return ", "g.print(", "1", ")", 150},
+    };
+    for (const Shape& s : shapes) {
+        auto nested = [&](int depth) {
+            return s.head + repeated(s.open, depth) + s.inner + repeated(s.close, depth);
+        };
+        EXPECT_EQ(error_of(nested(s.accepted)), "") << s.what;
+        EXPECT_EQ(error_of(nested(300)), "game.lua:1: chunk has too many syntax levels") << s.what;
+    }
+    // The line is where the limit is reached.
+    EXPECT_EQ(error_of(repeated("do\n", 300)), "game.lua:201: chunk has too many syntax levels");
 }
 
 TEST(Compiler, ConstantFoldingComputesWhatTheDeviceComputes) {

@@ -18,6 +18,13 @@ std::string load_error(LuaTestHost& host, const std::vector<uint8_t>& chunk,
     return text;
 }
 
+std::vector<uint8_t> from_hex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
 std::vector<uint8_t> compiled(const std::string& source) {
     CompileResult result = compile_script(source, "t.lua");
     EXPECT_TRUE(result.ok()) << result.error;
@@ -102,6 +109,48 @@ TEST(ChunkLoader, CheckerKnowsTheExtraInstructions) {
         f.code = {c.instruction, op_abc(30, 0, 1, 0)};
         EXPECT_EQ(load_error(host, build_chunk(f)).empty(), c.accepted)
             << std::hex << c.instruction;
+    }
+}
+
+// A string of length 0 stands for "no text"; only a source name may be absent.
+TEST(ChunkLoader, AbsentStringsAreMalformedExceptTheSourceName) {
+    LuaTestHost host;
+    ChunkFunction constant;
+    constant.constants = {ChunkConstant::absent_str()};
+    ChunkFunction local;
+    local.local_names = {std::nullopt};
+    ChunkFunction upvalue;
+    upvalue.nups = 1;
+    upvalue.upvalue_names = {std::nullopt};
+    // GETGLOBAL of an absent constant, as a 48-byte chunk found by fuzzing.
+    const std::vector<uint8_t> found = from_hex(
+        "1b4c7561510001020204040003003d720000000000000002"
+        "030200050000001e00800001000400000000000000000000");
+    for (const std::vector<uint8_t>& chunk :
+         {build_chunk(constant), build_chunk(local), build_chunk(upvalue), found})
+        EXPECT_EQ(load_error(host, chunk), "MAIN: bad string in precompiled chunk");
+
+    // The empty text is a string of length 1 (its terminator), and is fine everywhere.
+    constant.constants = {ChunkConstant::str("")};
+    local.local_names = {""};
+    upvalue.upvalue_names = {""};
+    for (const ChunkFunction& f : {constant, local, upvalue})
+        EXPECT_EQ(load_error(host, build_chunk(f)), "");
+}
+
+// Upvalue names come for every upvalue or for none (a stripped chunk, whose
+// messages say '?'); the checker refuses any other count (hostile_chunk_test).
+TEST(ChunkLoader, AnErrorNamesAnUpvalueFromTheNamesList) {
+    const char* const expected[] = {"upvalue 'b'", "upvalue '?'"};
+    for (int stripped = 0; stripped < 2; stripped++) {
+        LuaTestHost host;
+        ChunkFunction f;  // calls its second upvalue, which is nil
+        f.nups = 2;
+        if (!stripped) f.upvalue_names = {"a", "b"};
+        f.code = {op_abc(op::GETUPVAL, 0, 1, 0), op_abc(op::CALL, 0, 1, 1),
+                  op_abc(op::RETURN, 0, 1, 0)};
+        const std::string error = host.run_chunk(build_chunk(f));
+        EXPECT_NE(error.find(expected[stripped]), std::string::npos) << error;
     }
 }
 

@@ -146,6 +146,53 @@ TEST(SafePoints, AnEndlessLoopCanBeStoppedByTheMachine) {
     EXPECT_EQ(host.output, "still usable\n");
 }
 
+// Each instruction that can close a loop, made into the smallest endless loop: every
+// one must hand the machine control, or nothing could ever stop it. The iterator of
+// the generic loop is a C function, so no Lua call or return is passed on the way.
+TEST(SafePoints, EveryBackwardEdgeReachesTheHost) {
+    using namespace op;
+    const int K0 = RK_CONSTANT, K1 = RK_CONSTANT + 1;
+    const std::vector<ChunkConstant> numbers = {ChunkConstant::num(0), ChunkConstant::num(1)};
+    // idx 1, limit 0, step 0: a numeric loop that neither ends nor moves
+    const std::vector<uint32_t> still = {op_abx(LOADK, 0, 1), op_abx(LOADK, 1, 0),
+                                         op_abx(LOADK, 2, 0)};
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> code;
+    };
+    auto after = [](std::vector<uint32_t> first, std::vector<uint32_t> then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"JMP onto itself", {op_asbx(JMP, 0, -1)}},
+        {"EQ, true", {op_abc(EQ, 1, 0, 0), op_asbx(JMP, 0, -2)}},
+        {"LT, true", {op_abc(LT, 1, K0, K1), op_asbx(JMP, 0, -2)}},
+        {"LE, true", {op_abc(LE, 1, K1, K1), op_asbx(JMP, 0, -2)}},
+        {"TEST of nil", {op_abc(TEST, 0, 0, 0), op_asbx(JMP, 0, -2)}},
+        {"TESTSET of nil", {op_abc(TESTSET, 0, 1, 0), op_asbx(JMP, 0, -2)}},
+        {"FORLOOP with step 0", after(still, {op_asbx(FORLOOP, 0, -1)})},
+        {"FORPREP jumping back onto itself", after(still, {op_asbx(FORPREP, 0, -1)})},
+        {"TFORLOOP over tostring",
+         {op_abx(GETGLOBAL, 0, 2), op_abc(GETTABLE, 0, 0, RK_CONSTANT + 3),
+          op_abc(TFORLOOP, 0, 0, 1), op_asbx(JMP, 0, -2)}},
+    };
+    for (const Case& c : cases) {
+        ChunkFunction f;
+        f.max_stack = 6;
+        f.code = c.code;
+        f.code.push_back(op_abc(RETURN, 0, 1, 0));
+        f.constants = numbers;
+        f.constants.push_back(ChunkConstant::str("lib"));
+        f.constants.push_back(ChunkConstant::str("tostring"));
+        LuaTestHost host;
+        Safepoints s;
+        s.stop_after = 100000;
+        ldev_set_safepoint(host.state(), count_safepoint, &s, 1000);
+        EXPECT_THROW(host.run_chunk(build_chunk(f)), StopProgram) << c.what;
+    }
+}
+
 TEST(DeviceBuild, LimitsAndTexts) {
     LuaTestHost host;
     lua_State* L = host.state();

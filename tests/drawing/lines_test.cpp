@@ -1,10 +1,13 @@
 #include "devlib/lines.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
 #include "devlib/fills.h"
 #include "devlib/pixels.h"
+#include "devlib/screen.h"
 #include "drawing_fixture.h"
 
 namespace devlib::testing {
@@ -158,6 +161,14 @@ TEST_F(ScrLine, PointsFollowTheErrorTermInEachDirection) {
         {1, 3, 0, 0, {{1, 3}, {1, 2}, {1, 1}, {0, 0}}},
         {10, 10, 13, 13, {{10, 10}, {11, 11}, {12, 12}, {13, 13}}},
         {0, 63, 4, 61, {{0, 63}, {1, 63}, {2, 62}, {3, 62}, {4, 61}}},
+        // Two-pixel diagonals, every direction: the second point is the end point.
+        {1, 1, 2, 2, {{1, 1}, {2, 2}}},
+        {2, 2, 1, 1, {{2, 2}, {1, 1}}},
+        {1, 2, 2, 1, {{1, 2}, {2, 1}}},
+        {2, 1, 1, 2, {{2, 1}, {1, 2}}},
+        {0, 0, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
+        {0, 0, 1, 2, {{0, 0}, {0, 1}, {1, 2}}},
+        {0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -165,6 +176,68 @@ TEST_F(ScrLine, PointsFollowTheErrorTermInEachDirection) {
         scr_fill_c0(d);
         scr_line(d, c.x1, c.y1, c.x2, c.y2, 4);
         EXPECT_EQ(lit(), c.points);
+    }
+}
+
+// In both modes every line ends on (x2, y2) and has max(dx, dy) + 1 points: all lines
+// from a middle point to the 9 x 9 points around it.
+TEST_F(ScrLine, EveryLineEndsOnItsEndPointInBothModes) {
+    const int x1 = 60, y1 = 30;
+    for (bool mono : {false, true}) {
+        mode.mono = mono;
+        for (int x2 = x1 - 4; x2 <= x1 + 4; ++x2) {
+            for (int y2 = y1 - 4; y2 <= y1 + 4; ++y2) {
+                SCOPED_TRACE(::testing::Message()
+                             << (mono ? "mono" : "grey") << " to " << x2 << "," << y2);
+                std::set<std::pair<int, int>> points;
+                if (mono) {
+                    scr_clearpage(d, 1);
+                    scr_line(d, x1, y1, uint8_t(x2), uint8_t(y2), 1);
+                    for (int y = 0; y < 64; ++y)
+                        for (int x = 0; x < 128; ++x)
+                            if (mono_getpixel(d, int16_t(x), int16_t(y), 1)) points.insert({x, y});
+                } else {
+                    scr_fill_c0(d);
+                    scr_line(d, x1, y1, uint8_t(x2), uint8_t(y2), 4);
+                    points = lit();
+                }
+                EXPECT_EQ(points.count({x2, y2}), 1u);
+                EXPECT_EQ(points.count({x1, y1}), 1u);
+                EXPECT_EQ(points.size(),
+                          size_t(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1));
+            }
+        }
+    }
+}
+
+// A horizontal grey line hands its colour byte to the row run as a signed word, so
+// 128..255 invert like 5; a vertical or sloped one takes the byte as a code, and draws
+// nothing for anything above 5.
+TEST_F(ScrLine, GreyHorizontalLinesInvertForColours128To255) {
+    struct Case {
+        uint8_t colour;
+        bool inverts;
+    };
+    const Case cases[] = {{5, true},  {128, true},  {200, true}, {255, true},
+                          {6, false}, {100, false}, {127, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.colour));
+        scramble(c.colour);
+        auto expected = picture();
+        if (c.inverts) {
+            for (int x = 3; x <= 40; ++x) expected[7][x] = inverted(expected[7][x]);
+        }
+        auto outside = snapshot();
+        scr_line(d, 40, 7, 3, 7, c.colour);
+        EXPECT_EQ(picture(), expected);
+        expect_outside_back_planes_unchanged(outside);
+
+        const auto before = snapshot();
+        scr_line(d, 9, 2, 9, 50, c.colour);
+        scr_line(d, 0, 0, 30, 20, c.colour);
+        if (c.colour > 5) {
+            EXPECT_EQ(snapshot(), before) << "vertical and sloped lines";
+        }
     }
 }
 

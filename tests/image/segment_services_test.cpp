@@ -57,26 +57,6 @@ TEST_F(LoadedImage, StubKeepsTheOldVectorsHooksBothServicesAndJumpsToTheCode) {
     EXPECT_EQ(interpreter::rxe_start_up(machine, code_entry), 0x0836);
 }
 
-// Every register holds a value of its own, so a change to the wrong one shows.
-Registers distinct_registers() {
-    Registers r;
-    r.ax = 0x1111, r.bx = 0x2222, r.cx = 0x3333, r.dx = 0x4444;
-    r.si = 0x5555, r.di = 0x6666, r.bp = 0x7777, r.ds = 0x8888, r.es = 0x9999;
-    r.flags = 0x0ED7, r.ss = 0x0700, r.sp = 0x0200;
-    return r;
-}
-
-constexpr FarPtr SITE{0x0600, 0x0100};
-
-// Runs INT n followed by code byte c at SITE.
-Registers run_site(LoadedImage& t, uint8_t n, uint8_t c, Registers r = distinct_registers()) {
-    t.mem().write8(SITE.linear(), 0xCD);
-    t.mem().write8(SITE.linear() + 1, n);
-    t.mem().write8(SITE.linear() + 2, c);
-    EXPECT_TRUE(t.machine.cpu().execute_int(SITE, r));
-    return r;
-}
-
 TEST_F(LoadedImage, SegmentLoadSetsOnlyTheChosenRegister) {
     mem().write16(linear(0x0810, 0x16 + 2), 0x1234);  // entry 1
     struct Case {

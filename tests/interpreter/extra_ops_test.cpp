@@ -117,9 +117,11 @@ TEST_F(ExtraOp, KeyTestsTheNumberedKeyTable) {
         int16_t k;
         bool down;
     };
-    for (const Case& c :
-         {Case{36, true}, Case{1, true}, Case{2, false}, Case{35, false}, Case{0, false},
-          Case{51, false}, Case{64, false}, Case{65, false}, Case{-63, false}})
+    // Entry (k - 1) AND 63: 65 and -63 are key 1 again, 100 is Esc (36); 0 and 51..64
+    // fall on the entries past the 50-entry table, which are never down.
+    for (const Case& c : {Case{36, true}, Case{1, true}, Case{2, false}, Case{35, false},
+                          Case{0, false}, Case{51, false}, Case{64, false}, Case{65, true},
+                          Case{-63, true}, Case{100, true}, Case{86, false}, Case{115, false}})
         EXPECT_EQ(op_key(host, c.k), c.down) << "key " << c.k;
 }
 

@@ -18,14 +18,17 @@ inline platform::MachineSettings capture_console(std::string* console) {
     return s;
 }
 
-// The work file's entry header as the launcher's store leaves it: first in a file area
-// beginning at 0x1C20A.
-inline void place_work_file(platform::Memory& m, uint16_t size = devlib::WORK_FILE_SIZE) {
+// The work file's entry header and trailer as the launcher's store leaves them: first in
+// a file area beginning at 0x1C20A.
+inline void place_work_file(platform::Memory& m, uint16_t size = devlib::WORK_FILE_SIZE,
+                            const char* name = devlib::WORK_FILE_NAME) {
     m.write16(devlib::WORK_FILE_ENTRY, size);
     m.write8(devlib::WORK_FILE_ENTRY + 2, 1);
-    const char* name = devlib::WORK_FILE_NAME;
-    for (size_t i = 0; i < std::strlen(name); ++i)
-        m.write8(devlib::WORK_FILE_NAME_LINEAR + uint32_t(i), uint8_t(name[i]));
+    for (size_t i = 0; i < 8; ++i)
+        m.write8(devlib::WORK_FILE_NAME_LINEAR + uint32_t(i),
+                 uint8_t(i < std::strlen(name) ? name[i] : 0));
+    m.write8(devlib::WORK_FILE_ENTRY + size - 3u, 0);
+    m.write16(devlib::WORK_FILE_ENTRY + size - 2u, size);
 }
 
 class HostTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Vectors muted while a script runs, the LaunchBlock the interpreter reads, and the
 // choice of its buffers.
 #include <algorithm>
+#include <functional>
 
 #include "host_fixture.h"
 #include "interpreter/host/launch_block.h"
@@ -75,29 +76,38 @@ TEST_F(HostTest, MarkerIsTheWordAtOffsetOne) {
     EXPECT_TRUE(launch_marker_present(host));
 }
 
-TEST(WorkFilePlacement, FixedBuffersOnlyWhenBothLettersAndTheSizeAreRight) {
+// The entry at 0x1C20A must be the work file itself, whole: "  DIZA" sorts before
+// "  DIZURO" and carries both checked letters, yet its data are someone's.
+TEST(WorkFilePlacement, FixedBuffersOnlyWhenTheWholeWorkFileEntryIsThere) {
     struct Case {
         const char* what;
-        uint8_t first, second;
+        const char* name;
         uint16_t size;
+        std::function<void(platform::Memory&)> spoil;
         bool in_place;
     };
+    const uint32_t entry = devlib::WORK_FILE_ENTRY;
     const Case cases[] = {
-        {"work file first in the file area", 'I', 'Z', 5400, true},
-        {"larger work file", 'I', 'Z', 9000, true},
-        {"work file too short for the console buffer", 'I', 'Z', 5100, false},
-        {"only the first letter", 'I', 'X', 5400, false},
-        {"only the second letter", 'X', 'Z', 5400, false},
-        {"another entry there", 'M', 'E', 5400, false},
-        {"empty memory", 0, 0, 0, false},
+        {"work file first in the file area", "  DIZURO", 5400, nullptr, true},
+        {"larger work file", "  DIZURO", 9000, nullptr, true},
+        {"just long enough for the console buffer", "  DIZURO", 5170, nullptr, true},
+        {"one byte short of the console buffer", "  DIZURO", 5169, nullptr, false},
+        {"another entry with both letters", "  DIZA", 5400, nullptr, false},
+        {"another entry with one letter", "  DIARY", 5400, nullptr, false},
+        {"not in the file area", "  DIZURO", 5400, [](auto& m) { m.write8(entry + 2, 7); },
+         false},
+        {"size not repeated at the end", "  DIZURO", 5400,
+         [](auto& m) { m.write16(entry + 5400 - 2, 5401); }, false},
+        {"no zero before the trailing size", "  DIZURO", 5400,
+         [](auto& m) { m.write8(entry + 5400 - 3, 1); }, false},
+        {"empty memory", "", 0, [](auto& m) { m.fill(entry, 16, 0); }, false},
     };
     for (const Case& c : cases) {
         std::string console;
         platform::Machine machine(testing::capture_console(&console));
         platform::Memory& m = machine.memory();
-        m.write16(devlib::WORK_FILE_ENTRY, c.size);
-        m.write8(devlib::WORK_FILE_CHECK_LINEAR, c.first);
-        m.write8(devlib::WORK_FILE_CHECK_LINEAR + 1, c.second);
+        if (c.size >= 3) testing::place_work_file(m, c.size, c.name);
+        if (c.spoil) c.spoil(m);
         Host host(machine);
         place_work_buffers(host);
         EXPECT_EQ(host.work_file_in_place, c.in_place) << c.what;

@@ -119,5 +119,50 @@ TEST_F(InterpreterRun, ErrorWhileOpeningTheLibrariesEndsInThePanicText) {
     }
 }
 
+// The device's state without the collector stress a test build may take from its
+// environment: the runs below are about the collections the full heap itself causes.
+lua_State* state_without_stress() {
+    lua_State* L = luaL_newstate();
+    if (L) ldev_set_gc_stress(L, LdevGcStress::none);
+    return L;
+}
+
+// When the heap runs out exactly inside the allocation a constructor or an old-style
+// vararg call makes, the collection that frees room must keep the values that call is
+// putting away. Rounds fill the heap to a different distance from its end each time, so
+// some round runs out there.
+TEST_F(InterpreterRun, NearlyFullHeapKeepsTheValuesOfTheAllocationThatRunsOut) {
+    struct Build {
+        const char* setup;
+        const char* build_and_check;  // true when the values arrived
+    };
+    const Build builds[] = {
+        {"local function three() return 'a' .. 1, 'b' .. 2, 'c' .. 3 end",
+         "local t = {three()} return t[1] == 'a1' and t[2] == 'b2' and t[3] == 'c3'"},
+        {"local function f(...) return arg end",
+         "local t = f('x' .. round, round) return t[1] == 'x' .. round and t[2] == round"},
+    };
+    for (const Build& b : builds) {
+        console.clear();
+        launch(std::string(b.setup) +
+               "\nlocal bad = 0\n"
+               "for round = 1, 300 do\n"
+               "  local hog = {}\n"
+               "  lib.pcall(function() while true do hog[#hog + 1] = {round} end end)\n"
+               "  for i = 1, round % 40 + 3 do hog[#hog] = nil end\n"
+               "  local done, good = lib.pcall(function() " +
+               b.build_and_check +
+               " end)\n"
+               "  if done and not good then bad = bad + 1 end\n"
+               "  hog = nil\n"
+               "  lib.collectgarbage()\n"
+               "end\n"
+               "lib.error('bad rounds: ' .. bad, 0)");
+        const int status = run(state_without_stress);
+        EXPECT_EQ(console, "bad rounds: 0") << b.build_and_check;
+        expect_device_as_found(status);
+    }
+}
+
 }  // namespace
 }  // namespace interpreter

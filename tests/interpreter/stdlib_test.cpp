@@ -155,6 +155,36 @@ TEST_F(Library, DeepCopyOfAVeryDeepChainEndsInAnError) {
     EXPECT_EQ(result, "false");
 }
 
+// A NaN key equals nothing: each assignment stores an entry (it takes room like any other
+// key) that neither a lookup nor a traversal finds; next() never hands one out, so a
+// traversal cannot be left holding a key it could not continue from.
+TEST_F(Library, NaNKeysStoreEntriesThatNoLookupOrTraversalFinds) {
+    check({
+        {"local t = {} t[0/0] = 1 t[0/0] = nil return lib.tostring(t[0/0]) .. ' went on'",
+         "nil went on"},
+        {"local t = {} t[0/0] = 1 return lib.tostring(lib.next(t))", "nil"},
+        {"local t = {1, 2, x = 3} for i = 1, 5 do t[0/0] = i end "
+         "local n = 0 for k in lib.pairs(t) do n = n + 1 end return n",
+         "3"},
+        // Rehashes carry the NaN entries along; sizes and the border ignore them.
+        {"local t = {} for i = 1, 40 do t[0/0] = i t['k' .. i] = i t[i] = i end "
+         "local n, s = 0, 0 for k, v in lib.pairs(t) do n = n + 1 s = s + v end "
+         "return n .. ' ' .. s .. ' ' .. #t .. ' ' .. table.getn(t) .. ' ' .. table.maxn(t)",
+         "80 1640 40 40 40"},
+        {"local t = {a = 1, {}} t[0/0] = 2 local c = table.copy(t) "
+         "local n = 0 for k in lib.pairs(c) do n = n + 1 end return n .. c.a",
+         "21"},
+        {"local t = {} t[0/0] = 1 return #t .. table.getn(t) .. table.maxn(t)", "000"},
+        {"lib.collectgarbage('stop') local m0 = lib.collectgarbage('count') "
+         "local a = {} for i = 1, 16 do a[0/0] = i end local m1 = lib.collectgarbage('count') "
+         "local b = {} for i = 1, 16 do b[i + 0.5] = i end local m2 = lib.collectgarbage('count') "
+         "lib.collectgarbage('restart') return lib.tostring(m1 - m0 == m2 - m1 and m1 - m0 > 100)",
+         "true"},
+        // A NaN given to next() by hand is not a key of the table.
+        {"local t = {} t[0/0] = 1 return lib.next(t, 0/0)", "error: invalid key to 'next'"},
+    });
+}
+
 TEST_F(Library, BaseFunctions) {
     check({
         {"return lib.tostring(lib.tonumber('ff', 16))", "255"},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "devlib/screen_map.h"
+#include "platform/memory/device_map.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace launcher_test {
@@ -79,6 +80,33 @@ TEST_F(LauncherMenu, EscEndsWithStatus0InMonoMode) {
     EXPECT_EQ(console, "");
     EXPECT_EQ(machine.lcd().shown_address(), devlib::SCREEN_LINEAR);
     EXPECT_FALSE(machine.frame_handler_installed());
+}
+
+// The first mode switch reads the contrast one level below what the byte holds; the
+// launcher comes back to the level the byte held, by Esc or by a hand-off, so launch
+// after launch leaves it where the user set it (an odd byte is kept one lower, as any
+// setting of a level writes it).
+TEST_F(LauncherMenu, EveryWayOutLeavesTheContrastItFound) {
+    put_scripts({"ALC"});
+    const uint32_t contrast =
+        platform::linear(platform::BIOS_DATA_SEG, platform::BIOS_CONTRAST_OFF);
+    struct Case {
+        uint8_t found, left;
+    };
+    const Case cases[] = {{0x28, 0x28}, {0x10, 0x10}, {0x3E, 0x3E}, {0x29, 0x28}};
+    for (const Case& c : cases) {
+        for (const devlib::KeyPosition way_out : {KEY_ESC, KEY_DIGITS[1]}) {
+            SCOPED_TRACE(::testing::Message()
+                         << std::hex << int(c.found) << " key column " << int(way_out.column));
+            mem().write8(contrast, c.found);
+            for (int launch = 0; launch < 3; ++launch) {
+                hold(way_out);
+                EXPECT_EQ(run_launcher(), 0);
+                hold(way_out, false);
+                EXPECT_EQ(mem().read8(contrast), c.left) << "launch " << launch;
+            }
+        }
+    }
 }
 
 TEST_F(LauncherMenu, DigitKeysOneAndSixTogetherChooseLineOne) {

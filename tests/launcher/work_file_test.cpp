@@ -22,6 +22,11 @@ struct WorkFile : LauncherFixture {
     }
 };
 
+// A fresh machine and store for one case of a table.
+struct WorkFileCase : WorkFile {
+    void TestBody() override {}
+};
+
 TEST_F(WorkFile, PlacementIsRightWhenEitherNameLetterIsWhereTheWorkFileLeavesIt) {
     LauncherState state;
     LauncherContext l(machine, state);
@@ -91,6 +96,46 @@ TEST_F(WorkFile, F1DoesNotLetTheFixedBuffersOverwriteAnotherEntry) {
     EXPECT_EQ(run_launcher(), 1);
     EXPECT_EQ(console, WARNING);
     EXPECT_EQ(store.read(1, "  A"), data(2000, 3));  // no font written over it
+}
+
+// The name letters are right in every case, yet the fixed buffers (0x1C240..0x1D639) fit
+// the work file's data only from 5146 data bytes on; a shorter one would let the font
+// copy and the interpreter's buffers run into the entry behind it.
+TEST_F(WorkFile, AWorkFileTooShortForTheFixedBuffersIsRefusedWithNothingWritten) {
+    const struct {
+        size_t data_bytes;
+        bool accepted;
+    } cases[] = {{0, false}, {100, false}, {5145, false}, {5146, true}, {5376, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data_bytes);
+        WorkFileCase t;
+        ASSERT_EQ(t.store.put(1, "  DIZURO", t.data(c.data_bytes, 7)), STORE_OK);
+        ASSERT_EQ(t.store.put(1, "MYLCGAME", t.data(3000, 9)), STORE_OK);
+        t.hold(KEY_F1);  // F1 cannot let a refused placement go on either
+        t.hold(KEY_ESC);
+        EXPECT_EQ(t.run_launcher(), c.accepted ? 0 : 1);
+        EXPECT_EQ(t.console, c.accepted ? "" : WARNING);
+        EXPECT_EQ(t.store.read(1, "MYLCGAME"), t.data(3000, 9));
+        if (!c.accepted) {
+            EXPECT_EQ(t.store.read(1, "  DIZURO"), t.data(c.data_bytes, 7));
+        }
+        EXPECT_EQ(t.font_area() == std::vector<uint8_t>(devlib::FONT_TABLE.begin(),
+                                                         devlib::FONT_TABLE.end()),
+                  c.accepted);
+    }
+}
+
+// "  DIARY" sorts before the work file and shares the letter 'I' at 0x1C210 with it, which
+// passes the letter check; the work file made behind it does not hold the fixed buffers.
+TEST_F(WorkFile, AFirstEntrySharingOneCheckedLetterIsRefusedWithNothingWritten) {
+    ASSERT_EQ(store.put(1, "  DIARY", data(4000, 5)), STORE_OK);
+    ASSERT_EQ(mem().read8(0x1C210), 'I');
+    EXPECT_EQ(run_launcher(), 1);
+    EXPECT_EQ(console, WARNING);
+    EXPECT_EQ(machine.lcd().shown_address(), devlib::SCREEN_LINEAR);
+    EXPECT_EQ(store.read(1, "  DIARY"), data(4000, 5));
+    ASSERT_NE(entry_address(1, "  DIZURO"), 0u);
+    EXPECT_EQ(store.read(1, "  DIZURO"), std::vector<uint8_t>(5376, 0));
 }
 
 }  // namespace

@@ -109,6 +109,20 @@ TEST_F(ScriptApiTest, GreyLigneDrawsLinesAndClampsAtTheEdges) {
     for (int x = 0; x < 128; ++x) EXPECT_EQ(grey_pixel(mem(), x, 4), 0);
 }
 
+// The colour reaches a horizontal line's row run as a signed word: 128..255 (and the
+// negative numbers, whose low byte they are) invert it; a sloped line draws nothing.
+TEST_F(ScriptApiTest, GreyHorizontalLigneInvertsForColoursFrom128) {
+    enter_grey();
+    for (double colour : {200.0, 128.0, 255.0, -1.0}) {
+        call("fill", {1.0});
+        call("ligne", {1.0, 5.0, 16.0, 5.0, colour});
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(grey_pixel(mem(), x, 4), 3) << colour << " " << x;
+        EXPECT_EQ(grey_pixel(mem(), 16, 4), 1) << colour;
+        call("ligne", {1.0, 1.0, 16.0, 9.0, colour});
+        EXPECT_EQ(grey_pixel(mem(), 0, 0), 1) << colour;
+    }
+}
+
 TEST_F(ScriptApiTest, GreyLigneWithSixArgumentsDrawsABoxWithABorder) {
     enter_grey();
     struct Case {

@@ -1,0 +1,52 @@
+#pragma once
+// What nimbaro tells a script's author beyond what the device shows: the error that
+// ended the script, as "FILE:LINE: message" with the source line and the Lua functions
+// that were active, and (with --warn) each distinct bad argument a script function
+// absorbed, once, with its file and line. Everything goes to standard error (or the
+// stream given); the device's own console text is untouched.
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "interpreter/diagnostics/script_observer.h"
+
+namespace app {
+
+class ScriptReport : public interpreter::ScriptObserver {
+  public:
+    explicit ScriptReport(bool warn, std::FILE* out = stderr) : warn_(warn), out_(out) {}
+
+    void script_failed(const interpreter::ScriptFailure& failure) override;
+    bool wants_argument_warnings() const override { return warn_; }
+    void argument_absorbed(const interpreter::AbsorbedArgument& argument) override;
+
+    // Some script ended by a run-time error (not a load error of a chunk that never ran).
+    bool script_ended_by_error() const { return ended_by_error_; }
+    void forget_failure() { ended_by_error_ = false; }
+
+    // While the terminal display owns the terminal, reports wait and follow once it is
+    // given back.
+    void hold() { held_ = true; }
+    void release();
+
+  private:
+    void write(const std::string& text);
+
+    bool warn_;
+    std::FILE* out_;
+    bool held_ = false;
+    std::string pending_;
+    bool ended_by_error_ = false;
+    std::set<std::string> warned_;
+};
+
+// The report of one failure, as script_failed prints it; `read_source' gives the text of
+// a source file by the name the chunk recorded (empty when it is not at hand).
+std::string format_failure(const interpreter::ScriptFailure& failure,
+                           std::string (*read_source)(const std::string& path));
+
+// "games/race.lua" for the chunk source "@games/race.lua", "MAIN" for "=MAIN".
+std::string source_display_name(const std::string& source);
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// Scope guards for the collector's flags and for the objects under
+// construction. However their scope is left, by its end, by a Lua error or
+// by one of the machine's exceptions passing through (exit, exec, time-out),
+// the flag or the anchor count is put back, so that no exception can leave
+// the collector blocked or an object pinned for good.
+#ifndef ldevguard_h
+#define ldevguard_h
+
+#include <cstdlib>
+
+#include "ldevstate.h"
+
+// The collector is blocked for the scope (a collection running, a chunk
+// loading) and unblocked at its end.
+class LdevBlockCollector {
+  public:
+    explicit LdevBlockCollector(LdevGlobal& dev) : dev_(dev) { dev_.gc_blocked = true; }
+    ~LdevBlockCollector() { dev_.gc_blocked = false; }
+    LdevBlockCollector(const LdevBlockCollector&) = delete;
+    LdevBlockCollector& operator=(const LdevBlockCollector&) = delete;
+
+  private:
+    LdevGlobal& dev_;
+};
+
+// The allocator is collecting for the scope; the flag is restored after.
+class LdevCollectingInAllocation {
+  public:
+    explicit LdevCollectingInAllocation(LdevGlobal& dev) : dev_(dev), was_(dev.alloc_gc) {
+        dev_.alloc_gc = true;
+    }
+    ~LdevCollectingInAllocation() { dev_.alloc_gc = was_; }
+    LdevCollectingInAllocation(const LdevCollectingInAllocation&) = delete;
+    LdevCollectingInAllocation& operator=(const LdevCollectingInAllocation&) = delete;
+
+  private:
+    LdevGlobal& dev_;
+    bool was_;
+};
+
+// Keeps `o' (may be null: nothing to keep) as a root of every collection
+// that runs inside the scope's allocations, while only a C local holds it.
+// Anchors nest only as deep as one object's construction allocates another
+// (a few levels, well below LDEV_MAX_ANCHORS); running out would let a live
+// object be freed, so that stops the program instead.
+class LdevAnchor {
+  public:
+    LdevAnchor(LdevGlobal& dev, GCObject* o) : dev_(dev), saved_(dev.nanchors) {
+        if (!o) return;
+        if (dev_.nanchors >= LDEV_MAX_ANCHORS) std::abort();
+        dev_.anchors[dev_.nanchors++] = o;
+    }
+    ~LdevAnchor() { dev_.nanchors = saved_; }
+    LdevAnchor(const LdevAnchor&) = delete;
+    LdevAnchor& operator=(const LdevAnchor&) = delete;
+
+  private:
+    LdevGlobal& dev_;
+    int saved_;
+};
+
+#endif
