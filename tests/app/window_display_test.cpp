@@ -62,7 +62,7 @@ TEST(DefaultDisplay, HeadlessRunsNeverLoadTheWindowLibrary) {
     const auto r =
         run_nimbaro("run " + dir + "/hello.lua --display none", "LD_DEBUG=files DISPLAY=:99");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "no record of the loader";
+    EXPECT_NE(r.err.find("libc.so"), std::string::npos) << "no record of the loader";
     EXPECT_EQ(r.err.find("libSDL2"), std::string::npos);
     EXPECT_EQ(r.err.find("libX11"), std::string::npos);
 }
