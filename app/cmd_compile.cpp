@@ -46,8 +46,9 @@ int run_compile(const CompileOptions& options) {
 void add_compile_command(CLI::App& app, CommandRun* run) {
     auto options = std::make_shared<CompileOptions>();
     CLI::App* cmd = app.add_subcommand("compile", "compile Lua source to a device chunk");
-    cmd->add_option("source", options->source, "Lua source file")->required();
-    cmd->add_option("-o,--output", options->output, "output chunk (default: SOURCE with .lc)");
+    cmd->add_option("source", options->source, "Lua source file")->required()->type_name("SRC.lua");
+    cmd->add_option("-o,--output", options->output, "output chunk (default: SRC with .lc)")
+        ->type_name("OUT");
     cmd->add_flag("--list", options->list, "list every function's instructions and constants");
     cmd->callback([options, run] { *run = [options] { return run_compile(*options); }; });
 }

@@ -25,9 +25,11 @@ void scr_vline_c5(Device& d, int16_t x, int16_t y1, int16_t y2);
 void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour);
 
 // A line with both end points drawn. In grey mode a vertical or horizontal line is a
-// run; otherwise (and always in mono mode, where colour is the page) it is plotted
-// point by point with an error term, stepping the minor coordinate only when the error
-// exceeds the major length, so the two directions of a line can light different pixels.
+// run (a horizontal one takes the colour byte as signed, so 128..255 invert); otherwise
+// (and always in mono mode, where colour is the page) it is plotted point by point with
+// an error term, stepping the minor coordinate only when the error exceeds the major
+// length, so the two directions of a line can light different pixels. A two-pixel
+// diagonal, where that rule would never step, is its two end points.
 void scr_line(Device& d, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour);
 
 }  // namespace devlib

@@ -14,8 +14,10 @@
 
 namespace fuzz {
 
-constexpr uint64_t FUZZ_INSTRUCTION_NS = 100'000;
-constexpr uint64_t FUZZ_DEADLINE_NS = 20'000'000'000;  // at most 200 000 instructions
+// Twenty thousand instructions reach every loader and virtual-machine path a chunk has,
+// and keep a run of a long script short enough for many runs a second.
+constexpr uint64_t FUZZ_INSTRUCTION_NS = 1'000'000;
+constexpr uint64_t FUZZ_DEADLINE_NS = 20'000'000'000;  // at most 20 000 instructions
 
 // A machine for one run, stopped FUZZ_DEADLINE_NS of virtual time after its start.
 std::unique_ptr<platform::Machine> fuzz_machine();

@@ -46,8 +46,8 @@ class Check {
             return;
         }
         if (!lua_isnumber(L_, i)) {
-            report("arg " + std::to_string(i), "argument " + std::to_string(i) + " is a " +
-                                                   luaL_typename(L_, i) + " and counts as 0");
+            report("arg " + std::to_string(i),
+                   "argument " + std::to_string(i) + described(i) + " and counts as 0");
             return;
         }
         const float x = arg_number(L_, i);
@@ -64,9 +64,8 @@ class Check {
     void text(int i) {
         const int type = lua_type(L_, i);
         if (type == LUA_TSTRING || type == LUA_TNUMBER) return;
-        report("text " + std::to_string(i), "argument " + std::to_string(i) + " is a " +
-                                                luaL_typename(L_, i) +
-                                                " and has no text: draws nothing");
+        report("text " + std::to_string(i),
+               "argument " + std::to_string(i) + described(i) + " and has no text: draws nothing");
     }
 
     // A mono-mode page must be 0..6.
@@ -82,6 +81,15 @@ class Check {
     }
 
   private:
+    // " is missing", " is nil", " is a table", " is a string that is not a number".
+    std::string described(int i) const {
+        if (i > count_) return " is missing";
+        const int type = lua_type(L_, i);
+        if (type == LUA_TNIL) return " is nil";
+        if (type == LUA_TSTRING) return " is a string that is not a number";
+        return std::string(" is a ") + luaL_typename(L_, i);
+    }
+
     static std::string number_text(float x) {
         std::string text = std::to_string(x);
         while (text.size() > 1 && text.back() == '0') text.pop_back();

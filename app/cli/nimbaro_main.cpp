@@ -12,8 +12,9 @@ constexpr const char* DESCRIPTION =
     "in a window, a terminal or headless; and the tools around them.";
 }
 
-int nimbaro_main(int argc, char** argv) {
-    CLI::App cli{DESCRIPTION, "nimbaro"};
+void build_command_line(CLI::App& cli, CommandRun* run) {
+    cli.description(DESCRIPTION);
+    cli.name("nimbaro");
     cli.require_subcommand(1);
     cli.set_version_flag("--version", std::string("nimbaro ") + NIMBARO_VERSION);
     cli.footer(
@@ -21,11 +22,18 @@ int nimbaro_main(int argc, char** argv) {
         "\"nimbaro run\" ended by a run-time error (the device itself returns 0 then; "
         "\"boot\" keeps the launcher's status); 124 when --timeout stopped the run; 130 "
         "when the user stopped it; 2 for a usage error; 1 when nimbaro itself failed.");
+    add_boot_command(cli, run);
+    add_run_command(cli, run);
+    add_compile_command(cli, run);
+    add_store_command(cli, run);
+    add_web_command(cli, run);
+}
+
+int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_commands) {
+    CLI::App cli;
     CommandRun run;
-    add_boot_command(cli, &run);
-    add_run_command(cli, &run);
-    add_compile_command(cli, &run);
-    add_store_command(cli, &run);
+    build_command_line(cli, &run);
+    for (const AddCommand add : more_commands) add(cli, &run);
     // An unknown command word is named as such, at either level, before CLI11 would
     // take it for a stray argument.
     const auto names = [](const CLI::App& parent) {

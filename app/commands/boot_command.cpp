@@ -43,6 +43,8 @@ int boot(const BootOptions& o) {
         return done();
     };
     session.make_program = make_launcher;
+    // F5 starts the running script again, F8 the device from the launcher.
+    session.restart_script = [](const std::string& script) { return make_direct_launch(script); };
     session.argv = launcher_argv();
     session.again_after_exec = true;
     return run_device_session(*options, session);

@@ -4,6 +4,7 @@
 // exactly what it would see after being picked in the menu.
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/cli/report.h"
@@ -23,7 +24,23 @@ struct RunCommandOptions {
     std::string store;
     std::string name;
     RunOptions run;
+    bool watch = false;
 };
+
+// What tells a changed file from the same one: its time and size.
+struct FileStamp {
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::string& path) {
+    std::error_code error;
+    FileStamp stamp;
+    stamp.time = std::filesystem::last_write_time(path, error);
+    stamp.size = std::filesystem::file_size(path, error);
+    return stamp;
+}
 
 int run_script(const RunCommandOptions& o) {
     auto options = check_run_options(o.run);
@@ -31,8 +48,10 @@ int run_script(const RunCommandOptions& o) {
     const std::string name = o.name.empty() ? default_script_name(o.script) : o.name;
     if (name.empty() || name.size() > 8)
         return report_fault(usage_fault("--name: \"" + name + "\" must be 1 to 8 characters"));
-    auto chunk = script_chunk(o.script);
-    if (!chunk) return report_fault(chunk.fault());
+    auto first_chunk = script_chunk(o.script);
+    if (!first_chunk) return report_fault(first_chunk.fault());
+    // The chunk that goes into the store at every start; --watch replaces it.
+    auto chunk = std::make_shared<std::vector<uint8_t>>(std::move(*first_chunk));
 
     auto drive = DeviceDrive::make();
     if (!drive) return report_fault(drive.fault());
@@ -52,6 +71,25 @@ int run_script(const RunCommandOptions& o) {
         return done();
     };
     session.make_program = [name] { return make_direct_launch(name); };
+    session.restart_script = [](const std::string& script) { return make_direct_launch(script); };
+    if (o.watch) {
+        // A change that compiles starts the script again; one that does not is reported
+        // and the running version stays until the next change.
+        session.changed = [&o, &script_report, chunk,
+                           stamp = stamp_of(o.script)](std::string& problem) mutable {
+            const FileStamp now = stamp_of(o.script);
+            if (now == stamp) return false;
+            stamp = now;
+            auto fresh = script_chunk(o.script);
+            if (!fresh) {
+                problem = fresh.fault().message;
+                script_report.note("nimbaro: " + problem);
+                return false;
+            }
+            *chunk = std::move(*fresh);
+            return true;
+        };
+    }
     session.argv = launcher_argv();
     const int status = run_device_session(*options, session);
     // The device's own return code is 0 after an error; the shell hears of it.
@@ -78,6 +116,11 @@ void add_run_command(CLI::App& cli, CommandRun* run) {
                     "the script's name in the store (default: the file's base name in upper "
                     "case, cut to 8 characters)")
         ->type_name("NAME");
+    cmd->add_flag("--watch", o->watch,
+                  "run again whenever SCRIPT changes, on the same store, the display staying "
+                  "open; a version that does not compile is reported and the last good one "
+                  "stays; when the script ends it waits for the next change (F5 restarts it "
+                  "by hand in a window or terminal)");
     add_run_options(*cmd, o->run);
     cmd->callback([run, o] { *run = [o] { return run_script(*o); }; });
 }

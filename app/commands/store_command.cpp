@@ -2,10 +2,12 @@
 // store routines, so a change leaves the store exactly as the device would.
 //   new FILE | ls FILE [--area N] | add FILE NAME SOURCE [--area N]
 //   | add-picture FILE INDEX IMAGE | get FILE NAME [-o OUT] [--area N]
-//   | rm FILE NAME [--area N] | saves FILE [SLOT]
+//   | rm FILE NAME [--area N] | saves FILE [SLOT] [--json] | load-saves FILE JSON
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "app/run/host_files.h"
 #include "app/run/script_source.h"
 #include "app/store/mono_picture.h"
+#include "app/store/saves_json.h"
 #include "app/store/store_session.h"
 #include "launcher/launcher_map.h"
 #include "platform/store/store_image.h"
@@ -32,6 +35,7 @@ struct StoreOptions {
     int picture = 0;
     int slot = 0;  // 0: all three
     bool force = false;
+    bool json = false;
 };
 
 int store_new(const StoreOptions& o) {
@@ -121,11 +125,72 @@ int store_rm(const StoreOptions& o) {
 // The numbers in the shortest form that reads back as the same float.
 std::string number_text(float v) {
     char text[32];
+#if defined(__cpp_lib_to_chars) || !defined(_LIBCPP_VERSION)
     const auto [end, error] = std::to_chars(text, text + sizeof text, v);
     return error == std::errc{} ? std::string(text, end) : std::string("nan");
+#else
+    // A library without floating-point to_chars (the web player's): the fewest digits
+    // that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+        if (std::strtof(text, nullptr) == v) break;
+    }
+    return text;
+#endif
+}
+
+int store_saves_json(const StoreOptions& o) {
+    auto store = StoreSession::open(o.file);
+    if (!store) return report_fault(store.fault());
+    SaveSlots slots;
+    for (int slot = 1; slot <= launcher::SAVE_SLOT_COUNT; ++slot) {
+        if (o.slot && slot != o.slot) continue;
+        slots[size_t(slot - 1)] = (*store)->editor().save_slot_numbers(slot);
+    }
+    std::fputs(saves_to_json(slots).c_str(), stdout);
+    return 0;
+}
+
+Expected<std::vector<uint8_t>> read_standard_input() {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > MAX_HOST_FILE_BYTES) return file_fault("-", "too large");
+    }
+    return bytes;
+}
+
+// Writes the slots the JSON gives, whole, as the launcher makes them; the others stay.
+int store_load_saves(const StoreOptions& o) {
+    auto text = o.source == "-" ? read_standard_input() : read_host_file(o.source);
+    if (!text) return report_fault(text.fault());
+    auto slots = saves_from_json(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    if (!slots) return report_fault(file_fault(o.source, slots.fault().message));
+    auto store = StoreSession::open(o.file);
+    if (!store) return report_fault(store.fault());
+    for (size_t s = 0; s < slots->size(); ++s) {
+        if (!(*slots)[s]) continue;
+        std::vector<uint8_t> bytes(launcher::SAVE_SLOT_NUMBERS * 4);
+        for (size_t i = 0; i < launcher::SAVE_SLOT_NUMBERS; ++i) {
+            const uint32_t bits = std::bit_cast<uint32_t>((*(*slots)[s])[i]);
+            for (int b = 0; b < 4; ++b) bytes[4 * i + size_t(b)] = uint8_t(bits >> (8 * b));
+        }
+        const auto name = launcher::save_slot_name(int(s));
+        const int16_t result =
+            (*store)->editor().put(launcher::STORE_FILE_AREA, name.data(), bytes);
+        if (result != launcher::STORE_OK)
+            return report_fault(file_fault(o.file, std::string("cannot write ") + name.data() +
+                                                       ": " + store_change_fault(result)));
+    }
+    const Outcome saved = (*store)->save();
+    return saved ? 0 : report_fault(saved.fault());
 }
 
 int store_saves(const StoreOptions& o) {
+    if (o.json) return store_saves_json(o);
     auto store = StoreSession::open(o.file);
     if (!store) return report_fault(store.fault());
     const int first = o.slot ? o.slot : 1;
@@ -208,5 +273,17 @@ void add_store_command(CLI::App& cli, CommandRun* run) {
     cmd = subcommand(store, "saves", "print the 256 numbers of a save slot, one a line", o);
     cmd->add_option("slot", o->slot, "save slot 1..3 (default: all three)")
         ->check(CLI::Range(1, 3));
+    cmd->add_flag("--json", o->json,
+                  "print the slots as JSON: {\"1\": [256 numbers], \"2\": ..., \"3\": ...}, "
+                  "null for a slot that does not exist");
     on(cmd, store_saves);
+
+    cmd = subcommand(store, "load-saves",
+                     "write save slots from JSON as \"saves --json\" prints it (each slot "
+                     "given must hold 256 numbers; the others stay as they are)",
+                     o);
+    cmd->add_option("json", o->source, "the JSON file, - for standard input")
+        ->required()
+        ->type_name("JSON");
+    on(cmd, store_load_saves);
 }

@@ -54,6 +54,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
 }
 
 void TerminalDisplay::poll_input(platform::Machine& machine) {
+    if (terminal_.interrupt_requested()) throw UserStop{};
     for (const std::string& key : parse_terminal_keys(terminal_.read_available()))
         host_key_typed(machine, key);
 }
@@ -76,7 +77,7 @@ std::string TerminalDisplay::status_line(const DisplayStatus& status, int width)
     if (!notice_.empty() && RealClock::now() < notice_until_) {
         line += "  " + notice_;
     } else {
-        line += "   F10 pause  F11 fast  F12 screenshot  Ctrl-C quit";
+        line += "   F5 restart  F8 reset  F10 pause  F11 fast  F12 screenshot  Ctrl-C quit";
     }
     if (line.size() > size_t(width)) line.resize(size_t(width));
     line.append(size_t(width) - line.size(), ' ');

@@ -28,11 +28,11 @@ class TerminalDisplay : public InteractiveDisplay {
     // Empty, with the reason in why, when there is no terminal or it is too small.
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
                                                  std::string& why);
+    void notice(const std::string& text) override;
 
   protected:
     void poll_input(platform::Machine& machine) override;
     void draw(const platform::Machine& machine, const DisplayStatus& status) override;
-    void notice(const std::string& text) override;
 
   private:
     TerminalDisplay(KeyMap keys, const SessionLabel& label);

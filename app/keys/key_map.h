@@ -26,7 +26,9 @@
 
 namespace app {
 
-enum class KeyAction { Device, Screenshot, FastForward, Pause };
+// Restart: the running script from its start; Reset: the device back to its first
+// program (the launcher in boot).
+enum class KeyAction { Device, Screenshot, FastForward, Pause, Restart, Reset };
 
 struct KeyBinding {
     KeyAction action = KeyAction::Device;

@@ -20,13 +20,18 @@ std::filesystem::path executable_folder() {
 }
 }  // namespace
 
+// Installed, the demo store lies in the prefix's data folder (PREFIX/share/nimbaro); in
+// the build tree, where the build made it.
 std::string demo_store_path() {
     std::error_code error;
+    const std::filesystem::path installed =
+        executable_folder().parent_path() / "share" / "nimbaro" / "demo.store";
+    if (std::filesystem::exists(installed, error)) return installed.string();
+    const std::filesystem::path beside = executable_folder() / "demo.store";
+    if (std::filesystem::exists(beside, error)) return beside.string();
 #ifdef NIMBARO_DEMO_STORE
     if (std::filesystem::exists(NIMBARO_DEMO_STORE, error)) return NIMBARO_DEMO_STORE;
 #endif
-    const std::filesystem::path beside = executable_folder() / "demo.store";
-    if (std::filesystem::exists(beside, error)) return beside.string();
     return {};
 }
 

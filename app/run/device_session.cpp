@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
 #include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
@@ -14,6 +17,7 @@
 #include "app/paths/xdg.h"
 #include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
+#include "devlib/keys.h"
 
 namespace app {
 
@@ -32,7 +36,10 @@ class ConsoleOutput {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
+        if (!bytes.empty()) mid_line_ = bytes.back() != '\n';
     }
+    // The last text shown did not end its line.
+    bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
     void release() {
         held_ = false;
@@ -41,6 +48,7 @@ class ConsoleOutput {
 
   private:
     bool held_ = false;
+    bool mid_line_ = false;
     std::string pending_;
 };
 
@@ -120,6 +128,76 @@ DisplayKind choose_display(std::optional<DisplayKind> asked) {
     return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
+namespace {
+
+// Asks the session's `changed' a few times a second of real time, from the machine's
+// time hook, and starts the session again when it says so.
+class ChangeWatch {
+  public:
+    static constexpr std::chrono::milliseconds PERIOD{200};
+
+    explicit ChangeWatch(const DeviceSession& session) : session_(session) {}
+    bool active() const { return bool(session_.changed); }
+
+    void poll(platform::FrontEnd* display) {
+        if (!active()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < PERIOD) return;
+        last_ = now;
+        std::string problem;
+        const bool changed = session_.changed(problem);
+        if (!problem.empty()) {
+            if (auto* shown = dynamic_cast<InteractiveDisplay*>(display)) shown->notice(problem);
+        }
+        if (changed) throw SessionRestart{};
+    }
+
+  private:
+    const DeviceSession& session_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// After the script ended under --watch: the device idles, halting as a script waiting
+// for keys would, so the display stays live and the watch keeps asking. Real time is
+// spent between halts so that a headless watch does not race through virtual time.
+class WaitForChange : public platform::Program {
+  public:
+    std::string name() const override { return "WAITING"; }
+    int main(platform::Machine& machine, const std::vector<std::string>&) override {
+        devlib::ModeState mode;
+        devlib::Device d{machine, mode};
+        for (;;) {
+            devlib::sys_wait(d, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+class WatchingFrontEnd : public platform::FrontEnd {
+  public:
+    WatchingFrontEnd(SessionFrontEnd& inner, ChangeWatch& watch) : inner_(inner), watch_(watch) {}
+    void on_time(platform::Machine& machine) override {
+        inner_.on_time(machine);
+        watch_.poll(inner_.display_.get());
+    }
+    void on_exit_path(platform::Machine& machine) override { inner_.on_exit_path(machine); }
+
+  private:
+    SessionFrontEnd& inner_;
+    ChangeWatch& watch_;
+};
+
+Expected<std::unique_ptr<platform::Machine>> make_machine(
+    const platform::MachineSettings& settings) {
+    try {
+        return std::make_unique<platform::Machine>(settings);
+    } catch (const platform::StoreImageError& e) {
+        return Fault{EXIT_FAILURE_STATUS, e.what()};
+    }
+}
+
+}  // namespace
+
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
     ConsoleOutput console;
     platform::MachineSettings settings;
@@ -128,57 +206,112 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.deadline_ns = options.timeout_ms * NS_PER_MS;
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
     settings.store_image = session.store_image;
-    std::unique_ptr<platform::Machine> made;
-    try {
-        made = std::make_unique<platform::Machine>(settings);
-    } catch (const platform::StoreImageError& e) {
-        return report_fault(Fault{EXIT_FAILURE_STATUS, e.what()});
-    }
-    platform::Machine& machine = *made;
-    if (session.prepare) {
-        if (const Outcome ready = session.prepare(machine); !ready) {
-            return report_fault(ready.fault());
-        }
-    }
-    schedule_keys(machine.keypad(), options.keys);
 
+    // Reports and console text share the screen only when both go to the terminal.
+    struct MidLineCheck {
+        ScriptReport* report;
+        ~MidLineCheck() {
+            if (report) report->set_mid_line_check(nullptr);  // the console goes with us
+        }
+    } mid_line_check{session.report};
+    if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty());
-    {
-        auto display =
-            open_display(choose_display(options.display), label, console, session.report);
-        if (!display) {
-            return report_fault(display.fault());
-        }
-        front_end.display_ = std::move(*display);
-    }
-    machine.set_front_end(&front_end);
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
+    ChangeWatch watch(session);
+    WatchingFrontEnd watching(front_end, watch);
+    bool display_open = false;
+    KeyRecording recording;
 
+    std::unique_ptr<platform::Machine> made;
     int status = 0;
     std::string stopped;
-    try {
-        for (;;) {
-            bool handed_over = false;
-            front_end.capture_.resume();
-            label.script = session.script;
-            status = machine.run(
-                std::make_unique<WatchedProgram>(session.make_program(), handed_over, label),
-                session.argv);
-            if (!session.again_after_exec || !handed_over) break;
+    // The first program of this start of the device: the session's own, or after F5
+    // (and --watch) the script that was running.
+    std::function<std::unique_ptr<platform::Program>()> first = session.make_program;
+    for (bool first_start = true;; first_start = false) {
+        auto machine_made = make_machine(settings);
+        if (!machine_made) return report_fault(machine_made.fault());
+        made = std::move(*machine_made);
+        platform::Machine& machine = *made;
+        if (session.prepare) {
+            if (const Outcome ready = session.prepare(machine); !ready) {
+                if (display_open) front_end.display_.reset();
+                console.release();
+                if (session.report) session.report->release();
+                return report_fault(ready.fault());
+            }
         }
-    } catch (const platform::RunTimeout&) {
-        status = EXIT_TIMEOUT;
-        stopped = "stopped by --timeout after " + std::to_string(options.timeout_ms) +
-                  " ms of virtual time";
-    } catch (const UserStop&) {
-        status = EXIT_INTERRUPTED;
-        stopped = "stopped by the user";
-    } catch (const platform::StoreImageError& e) {
-        // The program left the store inconsistent; the image on the disk stays as it was.
-        status = EXIT_FAILURE_STATUS;
-        stopped = e.what();
+        // The scripted keys are a timeline of the first start only.
+        if (first_start) schedule_keys(machine.keypad(), options.keys);
+        if (!display_open && session.display) {
+            front_end.display_ = session.display(label);
+            display_open = true;
+        } else if (!display_open) {
+            const DisplayKind kind = choose_display(options.display);
+            if (kind == DisplayKind::None && !options.record_keys.empty())
+                return report_fault(usage_fault(
+                    "--record-keys: there are no keys to record without a window or the "
+                    "terminal"));
+            auto display = open_display(kind, label, console, session.report);
+            if (!display) return report_fault(display.fault());
+            front_end.display_ = std::move(*display);
+            display_open = true;
+            if (!options.record_keys.empty())
+                dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
+        }
+        machine.set_front_end(&watching);
+
+        std::optional<SessionRestart> restart;
+        try {
+            for (bool first_program = true;; first_program = false) {
+                bool handed_over = false;
+                front_end.capture_.resume();
+                label.script = session.script;
+                status = machine.run(
+                    std::make_unique<WatchedProgram>(
+                        first_program ? first() : session.make_program(), handed_over, label),
+                    session.argv);
+                if (!session.again_after_exec || !handed_over) break;
+            }
+            // Under --watch the device waits for the next change.
+            if (watch.active()) machine.run(std::make_unique<WaitForChange>(), {});
+        } catch (const SessionRestart& r) {
+            restart = r;
+        } catch (const platform::RunTimeout&) {
+            status = EXIT_TIMEOUT;
+            stopped = "stopped by --timeout after " + std::to_string(options.timeout_ms) +
+                      " ms of virtual time";
+        } catch (const UserStop&) {
+            status = EXIT_INTERRUPTED;
+            stopped = "stopped by the user";
+        } catch (const platform::StoreImageError& e) {
+            // The program left the store inconsistent; the image on the disk stays as it was.
+            status = EXIT_FAILURE_STATUS;
+            stopped = e.what();
+        }
+        machine.set_front_end(nullptr);
+        if (!restart) break;
+        // The next start finds the store as this one left it.
+        if (!session.store_image.empty()) {
+            try {
+                machine.store().write_back();
+            } catch (const platform::StoreImageError& e) {
+                stopped = e.what();
+                status = EXIT_FAILURE_STATUS;
+                break;
+            }
+        }
+        if (session.report) session.report->forget_failure();
+        recording.clear();
+        const std::string running = label.script;
+        if (!restart->to_first_program && session.restart_script && !running.empty()) {
+            first = [&session, running] { return session.restart_script(running); };
+        } else {
+            first = session.make_program;
+        }
     }
-    machine.set_front_end(nullptr);
+    platform::Machine& machine = *made;
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
     if (session.report) session.report->release();
@@ -197,10 +330,19 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             keep(Fault{EXIT_FAILURE_STATUS, e.what()});
         }
     }
+    if (session.show_last_picture)
+        session.show_last_picture(front_end.capture_.picture(machine),
+                                  machine.lcd().contrast_level());
     if (!options.screenshot.empty())
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (!options.record_keys.empty()) {
+        const std::string keys = recording.text();
+        keep(
+            write_host_file(options.record_keys,
+                            std::span(reinterpret_cast<const uint8_t*>(keys.data()), keys.size())));
+    }
     return failure ? failure : status;
 }
 

@@ -31,6 +31,8 @@ TEST(KeyMap, DefaultsReachEveryNumberedKeyAndTheRoleKeys) {
     EXPECT_EQ(map.lookup("F12")->action, KeyAction::Screenshot);
     EXPECT_EQ(map.lookup("F11")->action, KeyAction::FastForward);
     EXPECT_EQ(map.lookup("F10")->action, KeyAction::Pause);
+    EXPECT_EQ(map.lookup("F5")->action, KeyAction::Restart);
+    EXPECT_EQ(map.lookup("F8")->action, KeyAction::Reset);
 }
 
 struct ConfigCase {

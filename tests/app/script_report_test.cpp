@@ -131,7 +131,9 @@ TEST(ArgumentWarnings, EachAbsorbedCaseIsReportedOnceWithItsLine) {
     };
     const Case cases[] = {
         {"g.pixl(1, 2)", "g.pixl: 2 arguments where it takes 3 or 4: does nothing"},
-        {"g.pixl(1, 2, 'a')", "g.pixl: argument 3 is a string and counts as 0"},
+        {"g.pixl(1, 2, 'a')",
+         "g.pixl: argument 3 is a string that is not a number and counts as 0"},
+        {"g.pixl(nil, 2, 1)", "g.pixl: argument 1 is nil and counts as 0"},
         {"g.pixl(1, 2, '1')", ""},  // a string that is a number is one
         {"g.pixl(1, 2, 1, 9)", "g.pixl: page 9 is outside 0..6: draws nothing"},
         {"g.pixl(40000, 2, 1)", "g.pixl: argument 1 (40000) is outside -32767..32767"},
@@ -146,6 +148,8 @@ TEST(ArgumentWarnings, EachAbsorbedCaseIsReportedOnceWithItsLine) {
         {"g.save(1, 256, 5)", ""},
         {"g.setcolor(1) g.letter(1, 1, {}) g.setcolor(nil)",
          "g.letter: argument 3 is a table and has no text: draws nothing"},
+        {"g.setcolor(1) g.print2(1, 1, 1) g.setcolor(nil)",
+         "g.print2: argument 4 is missing and has no text: draws nothing"},
         {"g.setcolor(1) g.misc('map', 'abc') g.setcolor(nil)",
          "g.misc: the picture string has 3 bytes, not 3072: the rest counts as white"},
         {"__dev.bitmap(1, '\\0\\0')",

@@ -7,6 +7,7 @@
 #include "interpreter/host/launch_block.h"
 #include "interpreter/host/vectors.h"
 #include "interpreter/host/work_file.h"
+#include "platform/store/store_image.h"
 
 namespace interpreter {
 namespace {
@@ -76,6 +77,14 @@ TEST_F(HostTest, MarkerIsTheWordAtOffsetOne) {
     EXPECT_TRUE(launch_marker_present(host));
 }
 
+// Makes the OS's area table put the file area's start at `start`.
+void move_file_area(platform::Memory& m, uint32_t start) {
+    platform::StoreTable table;
+    m.read_block(platform::STORE_TABLE, table);
+    platform::set_table_address(table, platform::FILE_AREA, start);
+    m.write_block(platform::STORE_TABLE, table);
+}
+
 // The entry at 0x1C20A must be the work file itself, whole: "  DIZA" sorts before
 // "  DIZURO" and carries both checked letters, yet its data are someone's.
 TEST(WorkFilePlacement, FixedBuffersOnlyWhenTheWholeWorkFileEntryIsThere) {
@@ -94,13 +103,15 @@ TEST(WorkFilePlacement, FixedBuffersOnlyWhenTheWholeWorkFileEntryIsThere) {
         {"one byte short of the console buffer", "  DIZURO", 5169, nullptr, false},
         {"another entry with both letters", "  DIZA", 5400, nullptr, false},
         {"another entry with one letter", "  DIARY", 5400, nullptr, false},
-        {"not in the file area", "  DIZURO", 5400, [](auto& m) { m.write8(entry + 2, 7); },
-         false},
+        {"not in the file area", "  DIZURO", 5400, [](auto& m) { m.write8(entry + 2, 7); }, false},
         {"size not repeated at the end", "  DIZURO", 5400,
          [](auto& m) { m.write16(entry + 5400 - 2, 5401); }, false},
         {"no zero before the trailing size", "  DIZURO", 5400,
          [](auto& m) { m.write8(entry + 5400 - 3, 1); }, false},
         {"empty memory", "", 0, [](auto& m) { m.fill(entry, 16, 0); }, false},
+        // The same bytes inside another entry, where the area table puts no entry.
+        {"file area beginning elsewhere", "  DIZURO", 5400,
+         [](auto& m) { move_file_area(m, entry - 0x100); }, false},
     };
     for (const Case& c : cases) {
         std::string console;

@@ -130,36 +130,46 @@ lua_State* state_without_stress() {
 // When the heap runs out exactly inside the allocation a constructor or an old-style
 // vararg call makes, the collection that frees room must keep the values that call is
 // putting away. Rounds fill the heap to a different distance from its end each time, so
-// some round runs out there.
+// some rounds run out there (which ones depends on every byte of the loop: it is kept as
+// it first showed the fault).
 TEST_F(InterpreterRun, NearlyFullHeapKeepsTheValuesOfTheAllocationThatRunsOut) {
     struct Build {
         const char* setup;
-        const char* build_and_check;  // true when the values arrived
+        const char* build;  // makes `t'
+        const char* wrong;  // true when a value did not arrive
     };
     const Build builds[] = {
-        {"local function three() return 'a' .. 1, 'b' .. 2, 'c' .. 3 end",
-         "local t = {three()} return t[1] == 'a1' and t[2] == 'b2' and t[3] == 'c3'"},
-        {"local function f(...) return arg end",
-         "local t = f('x' .. round, round) return t[1] == 'x' .. round and t[2] == round"},
+        {"local function three() return \"a\" .. 1, \"b\" .. 2, \"c\" .. 3 end",
+         "local t = {three()}", "t[1] ~= \"a1\" or t[2] ~= \"b2\" or t[3] ~= \"c3\""},
+        {"local function f(...) return arg end", "local t = f(\"x\" .. round, round)",
+         "t[1] ~= \"x\" .. round or t[2] ~= round"},
     };
     for (const Build& b : builds) {
         console.clear();
         launch(std::string(b.setup) +
-               "\nlocal bad = 0\n"
+               "\n"
+               "local bad, first = 0, 0\n"
                "for round = 1, 300 do\n"
                "  local hog = {}\n"
                "  lib.pcall(function() while true do hog[#hog + 1] = {round} end end)\n"
                "  for i = 1, round % 40 + 3 do hog[#hog] = nil end\n"
-               "  local done, good = lib.pcall(function() " +
-               b.build_and_check +
-               " end)\n"
-               "  if done and not good then bad = bad + 1 end\n"
+               "  lib.pcall(function()\n"
+               "    " +
+               b.build +
+               "\n"
+               "    if " +
+               b.wrong +
+               " then\n"
+               "      bad = bad + 1\n"
+               "      if first == 0 then first = round end\n"
+               "    end\n"
+               "  end)\n"
                "  hog = nil\n"
                "  lib.collectgarbage()\n"
                "end\n"
-               "lib.error('bad rounds: ' .. bad, 0)");
+               "g.print(\"bad rounds: \" .. bad .. \" first \" .. first)\n");
         const int status = run(state_without_stress);
-        EXPECT_EQ(console, "bad rounds: 0") << b.build_and_check;
+        EXPECT_EQ(console, "bad rounds: 0 first 0") << b.build;
         expect_device_as_found(status);
     }
 }

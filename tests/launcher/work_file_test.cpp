@@ -98,6 +98,31 @@ TEST_F(WorkFile, F1DoesNotLetTheFixedBuffersOverwriteAnotherEntry) {
     EXPECT_EQ(store.read(1, "  A"), data(2000, 3));  // no font written over it
 }
 
+// A store whose used part lies wholly above the fixed buffers: once F1 lets the launch
+// go on, the font goes into free memory and no entry changes.
+TEST_F(WorkFile, F1GoesOnWhenTheFixedBuffersLieOutsideTheUsedStore) {
+    ASSERT_EQ(store.put(1, "MYLCGAME", data(3000, 9)), STORE_OK);
+    const uint32_t base = record_address(0);
+    const uint32_t used_end = record_address(platform::RECORD_USED_END) + 1;
+    const uint32_t moved = FIXED_BUFFERS_END + 0x100;
+    std::vector<uint8_t> used(used_end - base);
+    mem().read_block(base, used);
+    mem().fill(base, uint32_t(used.size()), 0);
+    mem().write_block(moved, used);
+    for (int k = 0; k <= platform::RECORD_MIRROR; ++k)
+        set_record_address(k, record_address(k) + (moved - base));
+    ASSERT_EQ(store.read(1, "MYLCGAME"), data(3000, 9));
+
+    hold(KEY_F1);
+    hold(KEY_ESC);
+    EXPECT_EQ(run_launcher(), 0);
+    EXPECT_EQ(console, WARNING);
+    EXPECT_GT(entry_address(1, "  DIZURO"), FIXED_BUFFERS_END);
+    EXPECT_EQ(font_area(),
+              std::vector<uint8_t>(devlib::FONT_TABLE.begin(), devlib::FONT_TABLE.end()));
+    EXPECT_EQ(store.read(1, "MYLCGAME"), data(3000, 9));
+}
+
 // The name letters are right in every case, yet the fixed buffers (0x1C240..0x1D639) fit
 // the work file's data only from 5146 data bytes on; a shorter one would let the font
 // copy and the interpreter's buffers run into the entry behind it.
@@ -119,8 +144,8 @@ TEST_F(WorkFile, AWorkFileTooShortForTheFixedBuffersIsRefusedWithNothingWritten)
         if (!c.accepted) {
             EXPECT_EQ(t.store.read(1, "  DIZURO"), t.data(c.data_bytes, 7));
         }
-        EXPECT_EQ(t.font_area() == std::vector<uint8_t>(devlib::FONT_TABLE.begin(),
-                                                         devlib::FONT_TABLE.end()),
+        EXPECT_EQ(t.font_area() ==
+                      std::vector<uint8_t>(devlib::FONT_TABLE.begin(), devlib::FONT_TABLE.end()),
                   c.accepted);
     }
 }
