@@ -22,7 +22,9 @@ ProcessResult run_by_plain_name(const std::string& script) {
     std::filesystem::copy_file(script, dir + "/byte_counts.lua");
     const auto was = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    ProcessResult r = run_nimbaro("run byte_counts.lua --display none");
+    // The figures are those of the device's own collector pace, not of a stress mode
+    // the environment may ask for.
+    ProcessResult r = run_nimbaro("run byte_counts.lua --display none", "env -u NIMBARO_GC_STRESS");
     std::filesystem::current_path(was);
     return r;
 }
