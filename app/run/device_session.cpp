@@ -66,8 +66,6 @@ class SessionFrontEnd : public platform::FrontEnd {
     explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
 
     void on_time(platform::Machine& machine) override {
-        StopSignals::check();
-        if (capturing_) capture_.on_time(machine);
         if (display_) display_->on_time(machine);
         StopSignals::check();
         write_back_.on_time(machine.store());
