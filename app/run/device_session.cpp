@@ -59,14 +59,24 @@ class SessionFrontEnd : public platform::FrontEnd {
 
     void on_time(platform::Machine& machine) override {
         if (capturing_) capture_.on_time(machine);
+        if (gif_ && !gif_paused_) gif_->on_time(machine);
         if (display_) display_->on_time(machine);
     }
     void on_exit_path(platform::Machine& machine) override {
         if (capturing_) capture_.on_exit_path(machine);
+        // As the screenshot: the picture the script left, not the exit path's.
+        if (gif_ && !gif_paused_) gif_->on_time(machine);
+        gif_paused_ = true;
+    }
+    void resume() {
+        capture_.resume();
+        gif_paused_ = false;
     }
 
     std::unique_ptr<platform::FrontEnd> display_;
     ScreenCapture capture_;
+    std::unique_ptr<GifRecording> gif_;  // --gif
+    bool gif_paused_ = false;
 
   private:
     bool capturing_;
@@ -219,6 +229,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty());
+    if (!options.gif.empty())
+        front_end.gif_ = std::make_unique<GifRecording>(options.gif, options.gif_scale);
     ChangeWatch watch(session);
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
@@ -264,7 +276,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         try {
             for (bool first_program = true;; first_program = false) {
                 bool handed_over = false;
-                front_end.capture_.resume();
+                front_end.resume();
                 label.script = session.script;
                 status = machine.run(
                     std::make_unique<WatchedProgram>(
@@ -310,6 +322,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
     }
     platform::Machine& machine = *made;
+    if (auto* shown = dynamic_cast<InteractiveDisplay*>(front_end.display_.get()))
+        shown->finish_gif(machine);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
     if (session.report) session.report->release();
@@ -332,6 +346,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (front_end.gif_) keep(front_end.gif_->finish(machine));
     if (!options.record_keys.empty()) {
         const std::string keys = recording.text();
         keep(

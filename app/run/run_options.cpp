@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "app/frontend/gif_recording.h"
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/keys/text_util.h"
@@ -67,6 +68,17 @@ void add_run_options(CLI::App& command, RunOptions& options) {
                     "in virtual time, in the syntax of --keys: with the same --seed, --keys "
                     "@FILE plays the session again")
         ->type_name("FILE")
+        ->group("Run options");
+    command
+        .add_option("--gif", options.gif,
+                    "record the run as an animated GIF: the picture as the eye sees it (grey "
+                    "blended), a frame at each change, shown for the virtual time it lasted "
+                    "(F9 records one in a window or the terminal)")
+        ->type_name("FILE")
+        ->group("Run options");
+    command
+        .add_option("--gif-scale", options.gif_scale, "pixels per LCD pixel in the GIF (default 2)")
+        ->type_name("N")
         ->group("Run options");
     command
         .add_flag("--warn", options.warn,
@@ -137,6 +149,10 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     }
     checked.warn = options.warn;
     checked.record_keys = options.record_keys;
+    if (options.gif_scale < 1 || options.gif_scale > GifRecording::MAX_SCALE)
+        return usage_fault("--gif-scale: a whole number 1..8");
+    checked.gif = options.gif;
+    checked.gif_scale = options.gif_scale;
     return checked;
 }
 
