@@ -41,9 +41,13 @@ class ConsoleOutput {
     // The last text shown did not end its line.
     bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
+    // The text kept while the terminal display owned the terminal: it ends its line,
+    // so the shell's prompt that follows starts on a line of its own.
     void release() {
+        const bool was_held = held_;
         held_ = false;
         write(std::exchange(pending_, {}));
+        if (was_held && mid_line_) write("\n");
     }
 
   private:
