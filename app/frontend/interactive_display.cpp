@@ -13,7 +13,7 @@ void InteractiveDisplay::on_time(platform::Machine& machine) {
     if (gif_) gif_->on_time(machine);
     service(machine, false);
     while (paused_) {
-        std::this_thread::sleep_for(PAUSE_SLICE);
+        wait_real(PAUSE_SLICE);
         service(machine, false);
     }
     if (restart_pacing_) {
@@ -25,7 +25,7 @@ void InteractiveDisplay::on_time(platform::Machine& machine) {
     // keys meanwhile: a halt in mono mode can move virtual time on by 55 ms.
     const RealClock::time_point due = pacer_.due(machine.clock().now_ns());
     for (RealClock::time_point now = RealClock::now(); now < due; now = RealClock::now()) {
-        std::this_thread::sleep_for(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
+        wait_real(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
         service(machine, false);
         if (paused_ || fast_forward_ || restart_pacing_) return;
     }
@@ -163,6 +163,10 @@ void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
 
 void InteractiveDisplay::notice(const std::string& text) {
     report(text);
+}
+
+void InteractiveDisplay::wait_real(RealClock::duration duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace app

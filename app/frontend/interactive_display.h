@@ -75,6 +75,9 @@ class InteractiveDisplay : public platform::FrontEnd {
     void release_all_keys(platform::Machine& machine);
     // Where F12 screenshots go: a new file in the working folder.
     void save_screenshot(const platform::Machine& machine);
+    // Lets real time pass while virtual time waits for it (pacing, pause): a sleep by
+    // default; a page must give the browser its thread back instead.
+    virtual void wait_real(RealClock::duration duration);
 
     virtual void poll_input(platform::Machine& machine) = 0;
     virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;

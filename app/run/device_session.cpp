@@ -232,7 +232,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
         session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty());
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
     if (!options.gif.empty())
         front_end.gif_ = std::make_unique<GifRecording>(options.gif, options.gif_scale);
     ChangeWatch watch(session);
@@ -261,7 +261,10 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
         // The scripted keys are a timeline of the first start only.
         if (first_start) schedule_keys(machine.keypad(), options.keys);
-        if (!display_open) {
+        if (!display_open && session.display) {
+            front_end.display_ = session.display(label);
+            display_open = true;
+        } else if (!display_open) {
             const DisplayKind kind = choose_display(options.display);
             if (kind == DisplayKind::None && !options.record_keys.empty())
                 return report_fault(usage_fault(
@@ -346,6 +349,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             keep(Fault{EXIT_FAILURE_STATUS, e.what()});
         }
     }
+    if (session.show_last_picture)
+        session.show_last_picture(front_end.capture_.picture(machine),
+                                  machine.lcd().contrast_level());
     if (!options.screenshot.empty())
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
