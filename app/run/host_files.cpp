@@ -40,7 +40,9 @@ Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes)
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) return file_fault(path, "cannot write: " + os_error());
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // An empty span may have no data pointer, which fwrite must not be handed.
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
         const std::string why = os_error();
