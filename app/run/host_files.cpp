@@ -40,7 +40,7 @@ Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes)
     const std::string temporary = path + ".tmp";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) return file_fault(path, "cannot write: " + os_error());
-    // An empty span may have no data pointer, which fwrite must not be handed.
+    // An empty file writes nothing: fwrite may not be given the null data of an empty span.
     const bool written =
         bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
