@@ -4,10 +4,10 @@
 //   | add-picture FILE INDEX IMAGE | get FILE NAME [-o OUT] [--area N]
 //   | rm FILE NAME [--area N] | saves FILE [SLOT] [--json] | load-saves FILE JSON
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -181,7 +181,8 @@ int store_load_saves(const StoreOptions& o) {
         if (!(*slots)[s]) continue;
         std::vector<uint8_t> bytes(launcher::SAVE_SLOT_NUMBERS * 4);
         for (size_t i = 0; i < launcher::SAVE_SLOT_NUMBERS; ++i) {
-            const uint32_t bits = std::bit_cast<uint32_t>((*(*slots)[s])[i]);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &(*(*slots)[s])[i], sizeof bits);
             for (int b = 0; b < 4; ++b) bytes[4 * i + size_t(b)] = uint8_t(bits >> (8 * b));
         }
         const auto name = launcher::save_slot_name(int(s));
