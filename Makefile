@@ -25,7 +25,8 @@ test-asan:
 fuzz: setup
 	JOBS=$(JOBS) scripts/fuzz --seconds $(FUZZ_SECONDS)
 
-bench: setup
+bench:
+	@scripts/setup --check --bench || scripts/setup --bench
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --build --preset release --target run-bench

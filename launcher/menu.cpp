@@ -94,6 +94,7 @@ void run_menu(LauncherContext& l) {
         }
         if (digit) continue;
         if (key_down(l, devlib::KEY_ESC)) {
+            l.machine.exit_path_begins();  // the front end keeps the menu as the last picture
             devlib::scr_setmode(l.device, 0);
             l.machine.dos().exit(0);
         }

@@ -4,8 +4,10 @@
 //   | add-picture FILE INDEX IMAGE | get FILE NAME [-o OUT] [--area N]
 //   | rm FILE NAME [--area N] | saves FILE [SLOT] [--json] | load-saves FILE JSON
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -15,13 +17,11 @@
 #include "app/image/grey_picture.h"
 #include "app/run/host_files.h"
 #include "app/run/script_source.h"
-#include "app/store/float_text.h"
 #include "app/store/mono_picture.h"
 #include "app/store/saves_json.h"
 #include "app/store/store_session.h"
 #include "launcher/launcher_map.h"
 #include "platform/store/store_image.h"
-#include "platform/support/bit_cast.h"
 
 namespace app {
 
@@ -130,7 +130,19 @@ int store_rm(const StoreOptions& o) {
 
 // The numbers in the shortest form that reads back as the same float.
 std::string number_text(float v) {
-    return shortest_float_text(v);
+    char text[32];
+#if defined(__cpp_lib_to_chars) || !defined(_LIBCPP_VERSION)
+    const auto [end, error] = std::to_chars(text, text + sizeof text, v);
+    return error == std::errc{} ? std::string(text, end) : std::string("nan");
+#else
+    // A library without floating-point to_chars (the web player's): the fewest digits
+    // that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+        if (std::strtof(text, nullptr) == v) break;
+    }
+    return text;
+#endif
 }
 
 int store_saves_json(const StoreOptions& o) {
@@ -169,7 +181,8 @@ int store_load_saves(const StoreOptions& o) {
         if (!(*slots)[s]) continue;
         std::vector<uint8_t> bytes(launcher::SAVE_SLOT_NUMBERS * 4);
         for (size_t i = 0; i < launcher::SAVE_SLOT_NUMBERS; ++i) {
-            const uint32_t bits = platform::bit_cast<uint32_t>((*(*slots)[s])[i]);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &(*(*slots)[s])[i], sizeof bits);
             for (int b = 0; b < 4; ++b) bytes[4 * i + size_t(b)] = uint8_t(bits >> (8 * b));
         }
         const auto name = launcher::save_slot_name(int(s));

@@ -11,6 +11,7 @@
 namespace app {
 
 void InteractiveDisplay::on_time(platform::Machine& machine) {
+    if (gif_) gif_->on_time(machine);
     service(machine, false);
     // A stop signal ends a pause and the wait for real time: the session stops the
     // program once this returns.
@@ -79,6 +80,9 @@ bool InteractiveDisplay::front_end_action(platform::Machine& machine, const KeyB
             restart_pacing_ = true;
             draw(machine, status(machine));
             break;
+        case KeyAction::Gif:
+            toggle_gif(machine);
+            break;
         case KeyAction::Restart:
         case KeyAction::Reset:
             release_all_keys(machine);
@@ -134,12 +138,28 @@ void InteractiveDisplay::advance_keys(platform::Machine& machine) {
     if (change.press) set_device_key(machine, *change.press, true);
 }
 
-void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
+// A new file in the working folder: nimbaro-DATE-TIME-N.EXTENSION.
+std::string InteractiveDisplay::new_file_name(const char* extension) {
     char stamp[32];
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-    const std::string path =
-        "nimbaro-" + std::string(stamp) + "-" + std::to_string(++screenshots_) + ".png";
+    return "nimbaro-" + std::string(stamp) + "-" + std::to_string(++screenshots_) + extension;
+}
+
+void InteractiveDisplay::toggle_gif(const platform::Machine& machine) {
+    if (gif_) {
+        const Outcome written = gif_->finish(machine);
+        notice(written ? "GIF saved to " + gif_->path() : written.fault().message);
+        gif_.reset();
+        return;
+    }
+    gif_ = std::make_unique<GifRecording>(new_file_name(".gif"), GifRecording::DEFAULT_SCALE);
+    gif_->on_time(machine);
+    notice("recording " + gif_->path() + " (F9 stops)");
+}
+
+void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
+    const std::string path = new_file_name(".png");
     const Outcome written = write_lcd_picture(path, machine.lcd().render_blended());
     notice(written ? "screenshot saved to " + path : written.fault().message);
 }

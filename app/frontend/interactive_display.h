@@ -5,9 +5,11 @@
 // A display only says how to read its input and how to draw.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/frontend/gif_recording.h"
 #include "app/frontend/keystroke_queue.h"
 #include "app/frontend/real_time_pacer.h"
 #include "app/frontend/screen_capture.h"
@@ -58,6 +60,10 @@ class InteractiveDisplay : public platform::FrontEnd {
     virtual void notice(const std::string& text);
     // --record-keys: every change of a device key from now on is noted there.
     void record_keys(KeyRecording* recording) { recording_ = recording; }
+    // F9's GIF, when one is being recorded: written now (the display is closing).
+    void finish_gif(const platform::Machine& machine) {
+        if (gif_) toggle_gif(machine);
+    }
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
@@ -86,6 +92,8 @@ class InteractiveDisplay : public platform::FrontEnd {
     bool front_end_action(platform::Machine& machine, const KeyBinding& binding);
     void advance_keys(platform::Machine& machine);
     void set_device_key(platform::Machine& machine, MatrixKey key, bool down);
+    std::string new_file_name(const char* extension);
+    void toggle_gif(const platform::Machine& machine);
     void service(platform::Machine& machine, bool force_draw);
     DisplayStatus status(const platform::Machine& machine) const;
 
@@ -101,6 +109,7 @@ class InteractiveDisplay : public platform::FrontEnd {
     bool restart_pacing_ = false;
     int screenshots_ = 0;
     KeyRecording* recording_ = nullptr;
+    std::unique_ptr<GifRecording> gif_;  // F9
 };
 
 }  // namespace app

@@ -76,7 +76,7 @@ std::string TerminalDisplay::status_line(const DisplayStatus& status, int width)
     if (!notice_.empty() && RealClock::now() < notice_until_) {
         line += "  " + notice_;
     } else {
-        line += "   F5 restart  F8 reset  F10 pause  F11 fast  F12 screenshot  Ctrl-C quit";
+        line += "   F5 restart  F8 reset  F9 GIF  F10 pause  F11 fast  F12 shot  Ctrl-C quit";
     }
     if (line.size() > size_t(width)) line.resize(size_t(width));
     line.append(size_t(width) - line.size(), ' ');

@@ -31,9 +31,14 @@ XcbProbe probe;
 
 void find_probe(SDL_Window* window) {
     probe.looked = true;
+    // The window display loaded SDL at run time; its copy is asked, nimbaro links none.
+    void* sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!sdl) return;
+    const auto wm_info =
+        reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(::dlsym(sdl, "SDL_GetWindowWMInfo"));
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!wm_info || !wm_info(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     // Both libraries come with the X library SDL loaded; they stay loaded for the run.
     void* x11_xcb = ::dlopen("libX11-xcb.so.1", RTLD_LAZY);
     void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);

@@ -1,6 +1,7 @@
 #include "app/frontend/window_display.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,73 @@
 namespace app {
 
 namespace {
+
+// SDL and what it pulls in (X11, Wayland, sound) are loaded when a window is first
+// wanted, not at start: headless and terminal runs never map them.
+#define NIMBARO_SDL_FUNCTIONS(X) \
+    X(SDL_CreateRenderer)        \
+    X(SDL_CreateTexture)         \
+    X(SDL_CreateWindow)          \
+    X(SDL_DestroyRenderer)       \
+    X(SDL_DestroyTexture)        \
+    X(SDL_DestroyWindow)         \
+    X(SDL_GetError)              \
+    X(SDL_InitSubSystem)         \
+    X(SDL_LockTexture)           \
+    X(SDL_PollEvent)             \
+    X(SDL_QuitSubSystem)         \
+    X(SDL_RenderClear)           \
+    X(SDL_RenderCopy)            \
+    X(SDL_RenderPresent)         \
+    X(SDL_RenderSetIntegerScale) \
+    X(SDL_RenderSetLogicalSize)  \
+    X(SDL_SetHintWithPriority)   \
+    X(SDL_SetRenderDrawColor)    \
+    X(SDL_SetWindowMinimumSize)  \
+    X(SDL_SetWindowTitle)        \
+    X(SDL_UnlockTexture)         \
+    X(SDL_WasInit)
+
+struct Sdl {
+#define NIMBARO_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    NIMBARO_SDL_FUNCTIONS(NIMBARO_SDL_POINTER)
+#undef NIMBARO_SDL_POINTER
+};
+
+constexpr const char* SDL_LIBRARY = "libSDL2-2.0.so.0";
+
+// The functions, or null with the reason in why. Loaded once; the library stays.
+const Sdl* load_sdl(std::string& why) {
+    static Sdl functions;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            failure = std::string("cannot load ") + SDL_LIBRARY + ": " + (error ? error : "");
+        }
+#define NIMBARO_SDL_RESOLVE(name)                                                    \
+    if (library && failure.empty()) {                                                \
+        functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+        if (!functions.name) failure = std::string(SDL_LIBRARY) + " lacks " #name;   \
+    }
+        NIMBARO_SDL_FUNCTIONS(NIMBARO_SDL_RESOLVE)
+#undef NIMBARO_SDL_RESOLVE
+    }
+    if (!failure.empty()) {
+        why = failure;
+        return nullptr;
+    }
+    return &functions;
+}
+
+// Only reached once a window is open, so the library is loaded.
+const Sdl& sdl() {
+    std::string unused;
+    return *load_sdl(unused);
+}
 
 constexpr std::array<uint8_t, 3> BORDER_RGB{40, 44, 48};
 
@@ -113,21 +181,25 @@ bool display_named() {
 // drivers that show nothing (offscreen), which would make a window nobody can see: only
 // the drivers of the named displays are tried, unless SDL_VIDEODRIVER chooses.
 bool start_video(std::string& why) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!load_sdl(why)) {
+        why = "cannot open a window: " + why;
+        return false;
+    }
+    if (sdl().SDL_WasInit(SDL_INIT_VIDEO)) return true;
     const bool chosen = variable("SDL_VIDEODRIVER") != nullptr;
     if (!chosen) {
         std::string drivers;
         if (variable("WAYLAND_DISPLAY")) drivers = "wayland";
         if (variable("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        sdl().SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     }
     // The stop signals are the session's (stop_signals.h): SDL's own handlers would turn
     // SIGTERM into a window close and lose its exit status.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    sdl().SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     const char* name =
         variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : variable("DISPLAY");
-    why = chosen ? std::string("cannot open a window: ") + SDL_GetError()
+    why = chosen ? std::string("cannot open a window: ") + sdl().SDL_GetError()
                  : std::string("cannot open display ") + (name ? name : "");
     return false;
 }
@@ -149,37 +221,37 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
                                                    std::string& why) {
     if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
-    d->window_ = SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  platform::LCD_WIDTH * START_SCALE,
-                                  platform::LCD_HEIGHT * START_SCALE, SDL_WINDOW_RESIZABLE);
-    if (d->window_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, 0);
+    d->window_ = sdl().SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        platform::LCD_WIDTH * START_SCALE,
+                                        platform::LCD_HEIGHT * START_SCALE, SDL_WINDOW_RESIZABLE);
+    if (d->window_) d->renderer_ = sdl().SDL_CreateRenderer(d->window_, -1, 0);
     if (d->renderer_) {
-        SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
-        SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
-        d->texture_ =
-            SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                              platform::LCD_WIDTH, platform::LCD_HEIGHT);
+        sdl().SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+        sdl().SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
+        d->texture_ = sdl().SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
+                                              SDL_TEXTUREACCESS_STREAMING, platform::LCD_WIDTH,
+                                              platform::LCD_HEIGHT);
     }
     if (!d->texture_) {
-        why = std::string("cannot open a window: ") + SDL_GetError();
+        why = std::string("cannot open a window: ") + sdl().SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    sdl().SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
     watch_window_connection();
     return d;
 }
 
 WindowDisplay::~WindowDisplay() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (texture_) sdl().SDL_DestroyTexture(texture_);
+    if (renderer_) sdl().SDL_DestroyRenderer(renderer_);
+    if (window_) sdl().SDL_DestroyWindow(window_);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowDisplay::poll_input(platform::Machine& machine) {
     check_window_connection(window_);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl().SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 throw UserStop{};
@@ -206,13 +278,13 @@ void WindowDisplay::poll_input(platform::Machine& machine) {
 void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& status) {
     const std::string title = window_title(status);
     if (title != title_) {
-        SDL_SetWindowTitle(window_, title.c_str());
+        sdl().SDL_SetWindowTitle(window_, title.c_str());
         title_ = title;
     }
     const platform::LcdImage image = machine.lcd().render_blended();
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl().SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
         uint8_t* row = static_cast<uint8_t*>(pixels) + y * pitch;
         for (int x = 0; x < platform::LCD_WIDTH; ++x) {
@@ -221,11 +293,11 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
             std::copy(rgb.begin(), rgb.end(), row + 3 * x);
         }
     }
-    SDL_UnlockTexture(texture_);
-    SDL_SetRenderDrawColor(renderer_, BORDER_RGB[0], BORDER_RGB[1], BORDER_RGB[2], 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl().SDL_UnlockTexture(texture_);
+    sdl().SDL_SetRenderDrawColor(renderer_, BORDER_RGB[0], BORDER_RGB[1], BORDER_RGB[2], 255);
+    sdl().SDL_RenderClear(renderer_);
+    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl().SDL_RenderPresent(renderer_);
 }
 
 }  // namespace app

@@ -48,9 +48,13 @@ class ConsoleOutput {
     // The last text shown did not end its line.
     bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
+    // The text kept while the terminal display owned the terminal: it ends its line,
+    // so the shell's prompt that follows starts on a line of its own.
     void release() {
+        const bool was_held = held_;
         held_ = false;
         write(std::exchange(pending_, {}));
+        if (was_held && mid_line_) write("\n");
     }
 
   private:
@@ -66,18 +70,26 @@ class SessionFrontEnd : public platform::FrontEnd {
     explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
 
     void on_time(platform::Machine& machine) override {
-        StopSignals::check();
-        if (capturing_) capture_.on_time(machine);
+        if (gif_ && !gif_paused_) gif_->on_time(machine);
         if (display_) display_->on_time(machine);
         StopSignals::check();
         write_back_.on_time(machine.store());
     }
     void on_exit_path(platform::Machine& machine) override {
         if (capturing_) capture_.on_exit_path(machine);
+        // As the screenshot: the picture the script left, not the exit path's.
+        if (gif_ && !gif_paused_) gif_->on_time(machine);
+        gif_paused_ = true;
+    }
+    void resume() {
+        capture_.resume();
+        gif_paused_ = false;
     }
 
     std::unique_ptr<platform::FrontEnd> display_;
     ScreenCapture capture_;
+    std::unique_ptr<GifRecording> gif_;  // --gif
+    bool gif_paused_ = false;
 
   private:
     bool capturing_;
@@ -296,6 +308,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
     SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
+    if (!options.gif.empty())
+        front_end.gif_ = std::make_unique<GifRecording>(options.gif, options.gif_scale);
     ChangeWatch watch(session);
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
@@ -346,7 +360,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         try {
             for (bool first_program = true;; first_program = false) {
                 bool handed_over = false;
-                front_end.capture_.resume();
+                front_end.resume();
                 label.script = session.script;
                 status = machine.run(
                     std::make_unique<WatchedProgram>(
@@ -401,6 +415,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
     }
     platform::Machine& machine = *made;
+    if (auto* shown = dynamic_cast<InteractiveDisplay*>(front_end.display_.get()))
+        shown->finish_gif(machine);
     front_end.display_.reset();  // gives the terminal back before anything more is printed
     console.release();
     if (session.report) session.report->release();
@@ -409,8 +425,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     if (session.show_last_picture)
         session.show_last_picture(front_end.capture_.picture(machine),
                                   machine.lcd().contrast_level());
-    const int failure =
-        keep_results(options, session, machine, front_end.capture_, recording.text());
+    int failure = keep_results(options, session, machine, front_end.capture_, recording.text());
+    if (front_end.gif_) {
+        if (const Outcome made_gif = front_end.gif_->finish(machine); !made_gif)
+            failure = report_fault(made_gif.fault());
+    }
     return failure ? failure : status;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/frontend/gif_recording.h"
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/keys/text_util.h"
@@ -72,6 +73,17 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         ->type_name("FILE")
         ->group("Run options");
     command
+        .add_option("--gif", options.gif,
+                    "record the run as an animated GIF: the picture as the eye sees it (grey "
+                    "blended), a frame at each change, shown for the virtual time it lasted "
+                    "(F9 records one in a window or the terminal)")
+        ->type_name("FILE")
+        ->group("Run options");
+    command
+        .add_option("--gif-scale", options.gif_scale, "pixels per LCD pixel in the GIF (default 2)")
+        ->type_name("N")
+        ->group("Run options");
+    command
         .add_flag("--warn", options.warn,
                   "report on standard error, once each with file and line, the bad arguments "
                   "script functions silently absorb (a wrong count, a value that is not a "
@@ -131,7 +143,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     checked.dump_memory = options.dump_memory;
     // An output that cannot be written is found out now, not after a long run.
     const std::string* const outputs[] = {&checked.screenshot, &checked.dump_memory,
-                                          &options.record_keys};
+                                          &options.record_keys, &options.gif};
     for (const std::string* output : outputs) {
         if (output->empty()) continue;
         if (const Outcome can = check_output_path(*output); !can) return can.fault();
@@ -148,6 +160,10 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     }
     checked.warn = options.warn;
     checked.record_keys = options.record_keys;
+    if (options.gif_scale < 1 || options.gif_scale > GifRecording::MAX_SCALE)
+        return usage_fault("--gif-scale: a whole number 1..8");
+    checked.gif = options.gif;
+    checked.gif_scale = options.gif_scale;
     return checked;
 }
 

@@ -29,6 +29,8 @@ struct RunOptions {
     double tick_hz = -1;  // -1: the machine's default
     bool warn = false;
     std::string record_keys;
+    std::string gif;
+    int gif_scale = 2;
 };
 
 struct CheckedRunOptions {
@@ -41,6 +43,8 @@ struct CheckedRunOptions {
     double tick_hz = 0;
     bool warn = false;        // report the bad arguments script functions absorb
     std::string record_keys;  // where the keys of the interactive session go
+    std::string gif;          // a GIF of the whole run
+    int gif_scale = 2;
 };
 
 void add_run_options(CLI::App& command, RunOptions& options);

@@ -1,9 +1,11 @@
 #include "app/store/saves_json.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
-
-#include "app/store/float_text.h"
 
 namespace app {
 
@@ -14,7 +16,14 @@ constexpr size_t NUMBERS_PER_SLOT = 256;
 std::string number_json(float v) {
     if (std::isnan(v)) return "\"nan\"";
     if (std::isinf(v)) return v > 0 ? "\"inf\"" : "\"-inf\"";
-    return shortest_float_text(v);
+    // The fewest digits that read back as the same float (not every library has the
+    // floating-point to_chars, the web player's among them).
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+        if (std::strtof(text, nullptr) == v) break;
+    }
+    return text;
 }
 
 // A reader of the one shape of text saves_from_json takes.
@@ -67,11 +76,16 @@ class Reader {
             if (word == "-inf") return -std::numeric_limits<float>::infinity();
             return std::nullopt;
         }
-        float value = 0;
-        const char* first = text_.data() + at_;
-        const char* end = read_float(first, text_.data() + text_.size(), value);
-        if (!end) return std::nullopt;
-        at_ += size_t(end - first);
+        // A JSON number: a sign, digits, a fraction and an exponent.
+        std::string token;
+        while (at_ < text_.size() && std::strchr("0123456789+-.eE", text_[at_]) && text_[at_])
+            token += text_[at_++];
+        if (token.empty() ||
+            !(token[0] == '-' || std::isdigit(static_cast<unsigned char>(token[0]))))
+            return std::nullopt;
+        char* end = nullptr;
+        const float value = std::strtof(token.c_str(), &end);
+        if (end != token.c_str() + token.size()) return std::nullopt;
         return value;
     }
 

@@ -2,13 +2,17 @@
 // run. Per program: the best CPU time of stock and of our core, their ratio
 // (ours / stock) and its geometric mean; and for each variant of our core
 // given (the same core with a part left out), our time over the variant's,
-// which is what that part costs.
+// which is what that part costs. The figures are for the record (the targets
+// are on whole runs, bench/system); a program that fails or prints something
+// else than stock fails the run.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/bench_results.h"
 
 namespace {
 
@@ -54,10 +58,10 @@ struct Variant {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(
-            stderr,
-            "usage: %s PROGRAMS_DIR STOCK_TIMER REPEATS RUNNER [NAME=RUNNER[:PROGRAM,...] ...]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s PROGRAM_DIR[:PROGRAM_DIR...] STOCK_TIMER REPEATS RUNNER "
+                     "[NAME=RUNNER[:PROGRAM,...] ...]\n",
+                     argv[0]);
         return 2;
     }
     std::string dir = argv[1], timer = argv[2], repeats = argv[3];
@@ -81,9 +85,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::filesystem::path> programs;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".lua") programs.push_back(e.path());
-    std::sort(programs.begin(), programs.end());
+    for (size_t at = 0; at <= dir.size();) {
+        const size_t colon = std::min(dir.find(':', at), dir.size());
+        for (const auto& e : std::filesystem::directory_iterator(dir.substr(at, colon - at)))
+            if (e.path().extension() == ".lua") programs.push_back(e.path());
+        at = colon + 1;
+    }
+    std::sort(programs.begin(), programs.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     if (programs.empty()) {
         std::fprintf(stderr, "no programs in %s\n", dir.c_str());
         return 1;
@@ -118,19 +127,32 @@ int main(int argc, char** argv) {
         counts[1]++;
         std::printf("%-14s stock %.4f s  ours %.4f s  ours/stock %.3f", name.c_str(),
                     best[0].seconds, best[1].seconds, ratio);
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "CPU: ours %.3f s, lua5.1 %.3f s", best[1].seconds,
+                      best[0].seconds);
+        nimbaro_bench::record({"core", p.stem().string() + " core/lua5.1", ratio,
+                               nimbaro_bench::Goal::Record, 0, "x", detail});
         for (size_t v = 2; v < variants.size(); v++) {
             if (!best[v].ok) continue;
             double r = best[1].seconds / best[v].seconds;
             log_sums[v] += std::log(r);
             counts[v]++;
             std::printf("  ours/%s %.3f", variants[v].name.c_str(), r);
+            nimbaro_bench::record({"core", p.stem().string() + " core/" + variants[v].name, r,
+                                   nimbaro_bench::Goal::Record, 0, "x", ""});
         }
         std::printf("%s\n", agree ? "" : "  OUTPUT DIFFERS FROM STOCK");
     }
     std::printf("geometric mean ours/stock: %.3f\n", std::exp(log_sums[1] / counts[1]));
+    nimbaro_bench::record({"core", "geomean core/lua5.1", std::exp(log_sums[1] / counts[1]),
+                           nimbaro_bench::Goal::Record, 0, "x", "CPU time of the core alone"});
     for (size_t v = 2; v < variants.size(); v++)
-        if (counts[v])
+        if (counts[v]) {
             std::printf("geometric mean ours/%s: %.3f\n", variants[v].name.c_str(),
                         std::exp(log_sums[v] / counts[v]));
+            nimbaro_bench::record({"core", "geomean core/" + variants[v].name,
+                                   std::exp(log_sums[v] / counts[v]), nimbaro_bench::Goal::Record,
+                                   0, "x", ""});
+        }
     return all_agree ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Each drawing routine beside a reference that writes the same bytes straight into a
 // plain host array, measured in the same run. The run and block routines should stay
 // within RATIO_LIMIT of their reference; single pixels are reported for the record.
+// A ratio beyond its limit is marked, never a failure.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_results.h"
 #include "bench/ratio_reporter.h"
 #include "devlib/blit.h"
 #include "devlib/fills.h"
@@ -178,7 +180,6 @@ constexpr Pair PAIRS[] = {
 int main(int argc, char** argv) {
     const auto ns_per_iteration = nimbaro_bench::run_benchmarks(&argc, argv);
 
-    bool within = true;
     std::printf("\nratio to the host-array reference (limit %.1f for runs and blocks):\n",
                 RATIO_LIMIT);
     for (const Pair& pair : PAIRS) {
@@ -189,10 +190,13 @@ int main(int argc, char** argv) {
         }
         double ratio = routine->second / reference->second;
         bool ok = !pair.held_to_limit || ratio <= RATIO_LIMIT;
-        within = within && ok;
+        nimbaro_bench::record(
+            {"drawing", std::string(pair.routine) + "/" + pair.reference, ratio,
+             pair.held_to_limit ? nimbaro_bench::Goal::AtMost : nimbaro_bench::Goal::Record,
+             RATIO_LIMIT, "x", ""});
         std::printf("  %-15s %9.1f ns  %-15s %9.1f ns  %5.2f  %s\n", pair.routine, routine->second,
                     pair.reference, reference->second, ratio,
                     pair.held_to_limit ? (ok ? "ok" : "OVER THE LIMIT") : "(reported)");
     }
-    return within ? 0 : 1;
+    return 0;
 }

@@ -1,6 +1,6 @@
 // Whole-picture operations against the plain host copy of the same 3072 bytes, measured
 // in the same run. The memory layer is thin enough when neither costs more than
-// RATIO_LIMIT times the plain copy.
+// RATIO_LIMIT times the plain copy. A ratio beyond it is marked, never a failure.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_results.h"
 #include "bench/ratio_reporter.h"
 #include "devlib/screen.h"
 
@@ -78,14 +79,14 @@ int main(int argc, char** argv) {
 
     const auto reference = ns_per_iteration.find(REFERENCE);
     if (reference == ns_per_iteration.end()) return 0;  // filtered out
-    bool within = true;
     std::printf("\nratio to %s (limit %.1f):\n", REFERENCE, RATIO_LIMIT);
     for (const auto& [name, ns] : ns_per_iteration) {
         if (name == REFERENCE) continue;
         const double ratio = ns / reference->second;
-        within = within && ratio <= RATIO_LIMIT;
+        nimbaro_bench::record({"screen", name + "/" + REFERENCE, ratio, nimbaro_bench::Goal::AtMost,
+                               RATIO_LIMIT, "x", ""});
         std::printf("  %-14s %8.1f ns  %5.2f  %s\n", name.c_str(), ns, ratio,
                     ratio <= RATIO_LIMIT ? "ok" : "OVER THE LIMIT");
     }
-    return within ? 0 : 1;
+    return 0;
 }

@@ -119,6 +119,20 @@ size_t ldev_heap_blocks(lua_State* L);
 bool ldev_set_gc_stress(lua_State* L, LdevGcStress mode);
 LdevGcStress ldev_gc_stress(lua_State* L);
 
+// ---- Table sizes (getn/setn compatibility) ----------------------------------
+// `t' is a positive stack index of a table. The size is its raw field "n" when
+// that is a number of 0 or more; else the size recorded for it in the
+// registry's weak table "LUA_SIZES" (made on first use); else the border of
+// the length operator. Setting it writes "n" when t has such a field, else
+// records it in "LUA_SIZES".
+int ldev_table_size(lua_State* L, int t);
+void ldev_set_table_size(lua_State* L, int t, int n);
+
+// Raw moves of the elements of t by one place: up, t[i] = t[i - 1] for i from
+// e down to pos + 1; down, t[i] = t[i + 1] for i from pos to e - 1.
+void ldev_table_move_up(lua_State* L, int t, int pos, int e);
+void ldev_table_move_down(lua_State* L, int t, int pos, int e);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:

@@ -7,6 +7,9 @@
 // written for that, so while it does (`alloc_gc'), the collector leaves
 // stacks and the string table at their size, calls no finalizers, and marks
 // the objects the core is building (LdevAnchor, ldevguard.h) as roots.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +155,26 @@ namespace {
 // overlap, and a block's address follows from its host pointer.
 constexpr size_t ARENA_SCALE = 4;
 constexpr size_t ARENA_SIZE = ARENA_SCALE * DEVICE_STACK_START;
+static_assert(ARENA_SIZE <= LDEV_ARENA_SPAN && ARENA_SCALE == 4,
+              "luai_pointerhash reads the device address from the arena offset");
+
+// The arena on a multiple of LDEV_ARENA_SPAN, zeroed: mapped pages, of which
+// only those the heap reaches become resident.
+[[maybe_unused]] unsigned char* map_arena() {
+    const size_t span = 2 * LDEV_ARENA_SPAN;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + LDEV_ARENA_SPAN - 1) & ~(LDEV_ARENA_SPAN - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + LDEV_ARENA_SPAN),
+           start + span - aligned - LDEV_ARENA_SPAN);
+    return reinterpret_cast<unsigned char*>(aligned);
+}
+
+[[maybe_unused]] void unmap_arena(unsigned char* arena) {
+    munmap(arena, LDEV_ARENA_SPAN);
+}
 
 [[maybe_unused]] void* host_of(global_State* g, uint16_t address) {
     return g->dev.arena + ARENA_SCALE * address;
@@ -256,8 +279,7 @@ void luai_devinit(global_State* g) {
 #if !defined(LUAI_NO_DEVICE_MEMORY)
     if (g->frealloc == ldev_alloc) {
         g->dev.heap = new DeviceHeap();
-        g->dev.arena = static_cast<unsigned char*>(std::calloc(ARENA_SIZE, 1));
-        if (!g->dev.arena) throw std::bad_alloc();
+        g->dev.arena = map_arena();
         mark_usable(g->dev.arena, ARENA_SIZE, false);
         // The state's own block, allocated before there was a heap, comes first.
         g->dev.main_address = g->dev.heap->allocate(luai_devsizeof(LG));
@@ -293,7 +315,7 @@ void luai_devclose(global_State* g) {
 #if !defined(LUAI_NO_DEVICE_MEMORY)
     if (g->dev.arena) {
         mark_usable(g->dev.arena, ARENA_SIZE, true);
-        std::free(g->dev.arena);
+        unmap_arena(g->dev.arena);
     }
 #endif
     delete g->dev.heap;

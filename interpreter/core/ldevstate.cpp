@@ -21,6 +21,7 @@ void luai_devstateinit(LdevGlobal* g) {
     g->alloc_gc = false;
     g->gc_stress = LdevGcStress::none;
     g->nanchors = 0;
+    g->sizes = nullptr;
 }
 
 void ldev_set_precision(lua_State* L, uint8_t precision) {

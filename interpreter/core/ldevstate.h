@@ -10,6 +10,7 @@
 struct LdevExtraOps;
 class DeviceHeap;
 union GCObject;
+struct Table;
 
 // Called at a safe point with the number of virtual-machine instructions run
 // since the previous call. It may throw the machine's exceptions and may
@@ -60,6 +61,8 @@ struct LdevGlobal {
     DeviceHeap* heap;       // the data segment's heap; null with a foreign allocator
     unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
     uint16_t main_address;  // the main state's block, which lies outside the arena
+
+    Table* sizes;  // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
 };
 
 struct global_State;

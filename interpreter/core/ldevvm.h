@@ -2,8 +2,21 @@
 #ifndef ldevvm_h
 #define ldevvm_h
 
+#include <cstdint>
+
 #include "lobject.h"
 #include "lopcodes.h"
+
+// The host arena that mirrors the device heap starts on a multiple of this
+// span, which it never exceeds (ldevmem.cpp).
+constexpr uintptr_t LDEV_ARENA_SPAN = uintptr_t(1) << 18;
+
+// The hash of an object used as a table key: its device address, which the
+// arena offset gives, and not where the host happened to map the arena, so
+// tables keyed by objects fill, grow and count their bytes alike in every run.
+inline unsigned int luai_pointerhash(const void* p) {
+    return static_cast<unsigned int>((reinterpret_cast<uintptr_t>(p) & (LDEV_ARENA_SPAN - 1)) / 4);
+}
 
 // Runs one of the extra instructions 38..46 (never raises an error itself).
 void luai_extraop(lua_State* L, Instruction i, StkId base, const LClosure* cl);

@@ -44,10 +44,7 @@ int table_insert(lua_State* L) {
         case 3:
             pos = luaL_checkint(L, 2);
             if (pos > e) e = pos;
-            for (int i = e; i > pos; --i) {
-                lua_rawgeti(L, 1, i - 1);
-                lua_rawseti(L, 1, i);
-            }
+            ldev_table_move_up(L, 1, pos, e);
             break;
         default:
             return luaL_error(L, "wrong number of arguments to 'insert'");
@@ -63,10 +60,7 @@ int table_remove(lua_State* L) {
     if (pos < 1 || pos > e) return 0;
     set_table_size(L, 1, e - 1);
     lua_rawgeti(L, 1, pos);
-    for (; pos < e; ++pos) {
-        lua_rawgeti(L, 1, pos + 1);
-        lua_rawseti(L, 1, pos);
-    }
+    ldev_table_move_down(L, 1, pos, e);
     lua_pushnil(L);
     lua_rawseti(L, 1, e);
     return 1;

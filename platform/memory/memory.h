@@ -2,9 +2,11 @@
 // The 1 MiB real-mode address space as plain bytes. Every access wraps at 20 bits,
 // byte by byte, so even a word or block that straddles the top of memory stays inside.
 
-#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "platform/memory/far_ptr.h"
@@ -13,7 +15,12 @@ namespace platform {
 
 class Memory {
   public:
-    Memory() { bytes_.fill(0); }
+    // Zeroed pages from the system, mapped in only once touched: a run holds in host
+    // memory the parts of the device's memory it uses, not the whole megabyte.
+    Memory() : block_(static_cast<uint8_t*>(std::calloc(ADDRESS_SPACE_BYTES, 1))) {
+        if (!block_) throw std::bad_alloc();
+        bytes_ = block_.get();
+    }
     Memory(const Memory&) = delete;
     Memory& operator=(const Memory&) = delete;
 
@@ -55,11 +62,19 @@ class Memory {
     uint8_t* at(uint32_t address) { return &bytes_[address & ADDRESS_MASK]; }
     const uint8_t* at(uint32_t address) const { return &bytes_[address & ADDRESS_MASK]; }
 
-    std::span<const uint8_t, ADDRESS_SPACE_BYTES> all() const { return bytes_; }
-    std::span<uint8_t, ADDRESS_SPACE_BYTES> all() { return bytes_; }
+    std::span<const uint8_t, ADDRESS_SPACE_BYTES> all() const {
+        return std::span<const uint8_t, ADDRESS_SPACE_BYTES>(bytes_, ADDRESS_SPACE_BYTES);
+    }
+    std::span<uint8_t, ADDRESS_SPACE_BYTES> all() {
+        return std::span<uint8_t, ADDRESS_SPACE_BYTES>(bytes_, ADDRESS_SPACE_BYTES);
+    }
 
   private:
-    std::array<uint8_t, ADDRESS_SPACE_BYTES> bytes_;
+    struct Release {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Release> block_;
+    uint8_t* bytes_;
 };
 
 }  // namespace platform

@@ -150,6 +150,8 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     EXPECT_NE(after.find("sqrt 169"), std::string::npos) << after;
     EXPECT_NE(after.find("= 13"), std::string::npos) << after;
     EXPECT_NE(after.find("bye"), std::string::npos) << after;
+    // The console text ends its line: the next output starts on a line of its own.
+    EXPECT_NE(after.find("bye\nDONE"), std::string::npos) << after;
     EXPECT_EQ(after.find("\u2580"), std::string::npos);  // the alternate screen is gone
 }
 

@@ -53,5 +53,19 @@ TEST(DefaultDisplay, IsNoneWithoutADisplayOrATerminal) {
     EXPECT_EQ(r.out, "execution:headless");
 }
 
+// The window library and its dependencies load only when a window is wanted: the
+// dynamic loader's own record of the files it opened shows none of them, even with a
+// display named.
+TEST(DefaultDisplay, HeadlessRunsNeverLoadTheWindowLibrary) {
+    const std::string dir = scratch_folder("no-window-library");
+    testing_support::write_text(dir + "/hello.lua", "g.print('headless')");
+    const auto r =
+        run_nimbaro("run " + dir + "/hello.lua --display none", "LD_DEBUG=files DISPLAY=:99");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("libc.so"), std::string::npos) << "no record of the loader";
+    EXPECT_EQ(r.err.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(r.err.find("libX11"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app

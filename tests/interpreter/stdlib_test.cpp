@@ -77,6 +77,16 @@ TEST_F(Library, InsertAndRemove) {
         {"local function count(...) local t = {...} return table.getn(t) end "
          "return count(table.remove({1, 2}, 5)) .. count(table.remove({}))",
          "00"},
+
+        // Elements partly in the array part and partly in the hash part, and moves that
+        // pass holes: every element moves, raw, whatever part holds it.
+        {"local t = {1, 2, 3} t[4] = 4 t[5] = 5 table.insert(t, 2, 'x') "
+         "return t[1] .. t[2] .. t[3] .. t[6] .. table.getn(t)",
+         "1x256"},
+        {"local t = {} for i = 1, 9 do t[i] = i end t[12] = 12 table.setn(t, 12) "
+         "table.remove(t, 1) return t[1] .. t[8] .. lib.tostring(t[9]) .. t[11] .. "
+         "lib.tostring(t[12]) .. table.getn(t)",
+         "29nil12nil11"},
     });
 }
 

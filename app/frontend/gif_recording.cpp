@@ -1,0 +1,75 @@
+#include "app/frontend/gif_recording.h"
+
+#include <cstring>
+
+#include "app/frontend/gif_encoder.h"
+#include "app/run/host_files.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint64_t NS_PER_CS = 10'000'000;
+// Viewers show shorter delays as a tenth of a second, so changes closer together than
+// this are one frame: the later picture replaces the earlier.
+constexpr uint64_t SHORTEST_FRAME_CS = 2;
+
+}  // namespace
+
+void GifRecording::close_pending(uint64_t end_ns) {
+    if (!pending_) return;
+    // Delays are rounded on the whole timeline, so they add up to the time shown.
+    const uint64_t end_cs = (end_ns - first_ns_ + NS_PER_CS / 2) / NS_PER_CS;
+    const uint64_t delay = end_cs > written_cs_ ? end_cs - written_cs_ : 0;
+    frames_.push_back(pending_->picture);
+    delays_.push_back(int(std::max<uint64_t>(delay, 1)));
+    written_cs_ += std::max<uint64_t>(delay, 1);
+    pending_.reset();
+}
+
+// A machine started again (F5, --watch) begins its time at 0: the recording's timeline
+// goes on from where it was.
+uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
+    uint64_t now = machine.clock().now_ns() + offset_ns_;
+    if (now < last_seen_ns_) {
+        offset_ns_ += last_seen_ns_ - now;
+        now = last_seen_ns_;
+        last_taken_ns_ = 0;
+        last_frame_interrupts_ = ~uint64_t(0);
+    }
+    last_seen_ns_ = now;
+    return now;
+}
+
+void GifRecording::on_time(const platform::Machine& machine) {
+    const uint64_t now = timeline_ns(machine);
+    const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
+    const bool frame_time_passed = now - last_taken_ns_ >= machine.clock().frame_period_ns();
+    if (pending_ && !new_frame && !frame_time_passed) return;
+    last_frame_interrupts_ = machine.frame_interrupts();
+    last_taken_ns_ = now;
+    platform::LcdImage picture = machine.lcd().render_blended();
+    if (!pending_ && frames_.empty()) {
+        first_ns_ = now;
+        pending_ = Frame{picture, now};
+        return;
+    }
+    if (pending_ && picture == pending_->picture) return;
+    if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
+        pending_->picture = picture;  // too soon after the last change: the same frame
+        return;
+    }
+    close_pending(now);
+    pending_ = Frame{picture, now};
+}
+
+Outcome GifRecording::finish(const platform::Machine& machine) {
+    if (!pending_ && frames_.empty()) on_time(machine);
+    const uint64_t now = timeline_ns(machine);
+    close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
+    auto bytes = encode_gif(frames_, delays_, scale_);
+    if (!bytes) return file_fault(path_, bytes.fault().message);
+    return write_host_file(path_, *bytes);
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// A GIF of the LCD as the eye sees it: grey mode's planes blended (not their flicker),
+// a frame whenever the picture changes, each shown for the virtual time until the next
+// change, scaled by a whole number. Pictures are taken as the screenshot keeper takes
+// them: at each frame interrupt in grey mode, at the frame rate in mono mode.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/fault.h"
+#include "platform/machine/machine.h"
+
+namespace app {
+
+class GifRecording {
+  public:
+    static constexpr int DEFAULT_SCALE = 2;
+    static constexpr int MAX_SCALE = 8;
+
+    GifRecording(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+
+    void on_time(const platform::Machine& machine);
+    // Ends the last frame now and writes the file.
+    Outcome finish(const platform::Machine& machine);
+    const std::string& path() const { return path_; }
+
+    // Exposed for the tests: the delays in hundredths of a second, as written.
+    const std::vector<int>& delays() const { return delays_; }
+
+  private:
+    struct Frame {
+        platform::LcdImage picture;
+        uint64_t start_ns;
+    };
+    void close_pending(uint64_t end_ns);
+    uint64_t timeline_ns(const platform::Machine& machine);
+
+    std::string path_;
+    int scale_;
+    std::optional<Frame> pending_;
+    std::vector<platform::LcdImage> frames_;
+    std::vector<int> delays_;
+    uint64_t first_ns_ = 0;
+    uint64_t written_cs_ = 0;  // the delays so far, so rounding never drifts
+    uint64_t last_frame_interrupts_ = 0;
+    uint64_t last_taken_ns_ = 0;
+    uint64_t last_seen_ns_ = 0;
+    uint64_t offset_ns_ = 0;
+};
+
+}  // namespace app

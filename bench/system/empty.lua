@@ -1,0 +1,1 @@
+-- empty.lua: nothing to run; what remains is the start and the end of a run.
