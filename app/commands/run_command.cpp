@@ -13,6 +13,7 @@
 #include "app/run/device_session.h"
 #include "app/run/script_report.h"
 #include "app/run/script_source.h"
+#include "app/run/store_room.h"
 #include "app/store/store_session.h"
 
 namespace app {
@@ -91,6 +92,11 @@ int run_script(const RunCommandOptions& o) {
         };
     }
     session.argv = launcher_argv();
+    // The launcher's set-up ends the run when the store has no room for its work file.
+    session.finished = [](platform::Machine& machine, int status) {
+        if (status != EXIT_FAILURE_STATUS) return;
+        if (const auto note = store_full_note(machine)) report(*note);
+    };
     const int status = run_device_session(*options, session);
     // The device's own return code is 0 after an error; the shell hears of it.
     return status == 0 && script_report.script_ended_by_error() ? EXIT_SCRIPT_ERROR : status;

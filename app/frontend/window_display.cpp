@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/frontend/shade.h"
+#include "app/frontend/window_layout.h"
 
 namespace app {
 
@@ -130,6 +131,19 @@ bool start_video(std::string& why) {
     return false;
 }
 
+// The scale that fits the screen the window opens on (the first one, where a centred
+// window goes).
+int screen_scale() {
+    SDL_Rect room{};
+    if (SDL_GetDisplayUsableBounds(0, &room) != 0 || room.w <= 0 || room.h <= 0) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return WindowDisplay::START_SCALE;
+        room.w = mode.w;
+        room.h = mode.h;
+    }
+    return opening_scale(room.w, room.h, WindowDisplay::START_SCALE);
+}
+
 }  // namespace
 
 bool window_available(std::string& why) {
@@ -147,13 +161,12 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
                                                    std::string& why) {
     if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
+    const int scale = screen_scale();
     d->window_ = SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  platform::LCD_WIDTH * START_SCALE,
-                                  platform::LCD_HEIGHT * START_SCALE, SDL_WINDOW_RESIZABLE);
+                                  platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
+                                  SDL_WINDOW_RESIZABLE);
     if (d->window_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, 0);
     if (d->renderer_) {
-        SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
-        SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
         d->texture_ =
             SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                               platform::LCD_WIDTH, platform::LCD_HEIGHT);
@@ -162,7 +175,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
         why = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    SDL_SetWindowMinimumSize(d->window_, MINIMUM_WIDTH, MINIMUM_HEIGHT);
     return d;
 }
 
@@ -225,7 +238,14 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, BORDER_RGB[0], BORDER_RGB[1], BORDER_RGB[2], 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect place = picture_rect(width, height);
+    // Scaled down, neighbouring pixels are blended rather than some of them dropped.
+    const bool shrunk = place.width < platform::LCD_WIDTH;
+    SDL_SetTextureScaleMode(texture_, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }
 

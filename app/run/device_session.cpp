@@ -11,6 +11,7 @@
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
+#include "app/frontend/terminal_kind.h"
 #include "app/frontend/window_display.h"
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
@@ -38,9 +39,14 @@ class ConsoleOutput {
         std::fflush(stdout);
     }
     void hold() { held_ = true; }
+    // The text held back ends with a line break, so that whatever follows (the shell's
+    // prompt) starts on a line of its own.
     void release() {
+        if (!held_) return;
         held_ = false;
-        write(std::exchange(pending_, {}));
+        std::string text = std::exchange(pending_, {});
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        write(text);
     }
 
   private:
@@ -117,11 +123,17 @@ DisplayKind choose_display(std::optional<DisplayKind> asked) {
     if (asked) return *asked;
     std::string why;
     if (window_available(why)) return DisplayKind::Window;
-    const bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+    bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
     // A display that is named but does not open is worth a word; none named is the
-    // usual case of a terminal or a script.
+    // usual case of a terminal or a script. So is a terminal the display cannot draw on.
+    std::optional<std::string> refused;
+    if (terminal) refused = terminal_refusal();
     if (why.rfind("cannot", 0) == 0)
-        report(why + "; " + (terminal ? "using the terminal" : "running without a display"));
+        report(why + "; " +
+               (terminal && !refused ? "using the terminal" : "running without a display"));
+    else if (refused)
+        report(*refused + "; running without a display");
+    if (refused) terminal = false;
     return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
@@ -311,6 +323,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (session.finished) session.finished(machine, status);
     return failure ? failure : status;
 }
 
