@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "app/run/script_profile.h"
 #include "interpreter/diagnostics/script_observer.h"
 
 namespace app {
@@ -20,6 +21,13 @@ class ScriptReport : public interpreter::ScriptObserver {
     void script_failed(const interpreter::ScriptFailure& failure) override;
     bool wants_argument_warnings() const override { return warn_; }
     void argument_absorbed(const interpreter::AbsorbedArgument& argument) override;
+    // --profile: where the script's device time goes is summed into `profile'.
+    void profile_into(ScriptProfile* profile) { profile_ = profile; }
+    bool wants_profile() const override { return profile_ != nullptr; }
+    void time_taken(const interpreter::ScriptFrame& where, uint64_t instruction_ns,
+                    uint64_t wait_ns) override {
+        profile_->add(where, instruction_ns, wait_ns);
+    }
 
     // Some script ended by a run-time error (not a load error of a chunk that never ran).
     bool script_ended_by_error() const { return ended_by_error_; }
@@ -42,6 +50,7 @@ class ScriptReport : public interpreter::ScriptObserver {
     std::string pending_;
     bool ended_by_error_ = false;
     std::set<std::string> warned_;
+    ScriptProfile* profile_ = nullptr;
 };
 
 // The report of one failure, as script_failed prints it; `read_source' gives the text of

@@ -80,6 +80,7 @@ class Machine {
     FileStore& store() { return store_; }
 
     void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
+    FrontEnd* front_end() const { return front_end_; }
     // A program says so when its way out starts (the interpreter, once the script has
     // returned or failed, before it switches back to mono mode and prints its error
     // text), so the front end can keep the last picture the program itself showed.
