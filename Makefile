@@ -3,7 +3,7 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup build test test-asan fuzz bench demo docs install package format clean
+.PHONY: all setup build test test-asan fuzz bench bench-web demo web docs install package format clean
 
 all: build
 
@@ -48,6 +48,19 @@ package:
 demo:
 	$(MAKE) build PRESET=release
 	build/release/app/nimbaro boot
+
+# The web player (build/web/player), made with Emscripten; the tools that run during its
+# build and the demo store come from the native release build.
+web:
+	@scripts/setup --check-web || scripts/setup --web
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target nimbaro demo_store font_from_psf picture_tool
+	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+# The page's frames per second in headless Chromium for the cave flight.
+bench-web: web
+	NODE_PATH="$$(scripts/setup --web-node-modules)" node bench/web/page_fps.js
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,7 +1,7 @@
 #include "launcher/store_editor.h"
 
 #include <algorithm>
-#include <bit>
+#include "platform/support/bit_cast.h"
 
 #include "launcher/launcher_map.h"
 #include "launcher/store_walk.h"
@@ -83,8 +83,8 @@ std::optional<std::vector<float>> StoreEditor::save_slot_numbers(int slot) {
     std::vector<float> numbers(std::min<size_t>(data->size() / 4, SAVE_SLOT_NUMBERS));
     for (size_t i = 0; i < numbers.size(); ++i) {
         const uint8_t* b = &(*data)[4 * i];
-        numbers[i] = std::bit_cast<float>(b[0] | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-                                          (uint32_t(b[3]) << 24));
+        numbers[i] = platform::bit_cast<float>(b[0] | (uint32_t(b[1]) << 8) |
+                                               (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
     }
     return numbers;
 }

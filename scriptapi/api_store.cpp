@@ -1,5 +1,5 @@
 // picture and save: screen pages to and from picture entries, numbers in save slots.
-#include <bit>
+#include "platform/support/bit_cast.h"
 
 #include "devlib/screen.h"
 #include "devlib/screen_map.h"
@@ -64,10 +64,10 @@ int script_save(lua_State* L) {
     auto address = save_number_address(ctx, slot, i);
     platform::Memory& mem = ctx.device.mem();
     if (n == 3) {
-        if (address) mem.write32(*address, std::bit_cast<uint32_t>(arg_number(L, 3)));
+        if (address) mem.write32(*address, platform::bit_cast<uint32_t>(arg_number(L, 3)));
         return 0;
     }
-    push_number(L, address ? std::bit_cast<float>(mem.read32(*address)) : 0.0f);
+    push_number(L, address ? platform::bit_cast<float>(mem.read32(*address)) : 0.0f);
     return 1;
 }
 

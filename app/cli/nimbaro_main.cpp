@@ -26,12 +26,14 @@ void build_command_line(CLI::App& cli, CommandRun* run) {
     add_run_command(cli, run);
     add_compile_command(cli, run);
     add_store_command(cli, run);
+    add_web_command(cli, run);
 }
 
-int nimbaro_main(int argc, char** argv) {
+int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_commands) {
     CLI::App cli;
     CommandRun run;
     build_command_line(cli, &run);
+    for (const AddCommand add : more_commands) add(cli, &run);
     // An unknown command word is named as such, at either level, before CLI11 would
     // take it for a stray argument.
     const auto names = [](const CLI::App& parent) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -124,8 +125,18 @@ int store_rm(const StoreOptions& o) {
 // The numbers in the shortest form that reads back as the same float.
 std::string number_text(float v) {
     char text[32];
+#if defined(__cpp_lib_to_chars) || !defined(_LIBCPP_VERSION)
     const auto [end, error] = std::to_chars(text, text + sizeof text, v);
     return error == std::errc{} ? std::string(text, end) : std::string("nan");
+#else
+    // A library without floating-point to_chars (the web player's): the fewest digits
+    // that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+        if (std::strtof(text, nullptr) == v) break;
+    }
+    return text;
+#endif
 }
 
 int store_saves_json(const StoreOptions& o) {

@@ -12,7 +12,7 @@ namespace app {
 void InteractiveDisplay::on_time(platform::Machine& machine) {
     service(machine, false);
     while (paused_) {
-        std::this_thread::sleep_for(PAUSE_SLICE);
+        wait_real(PAUSE_SLICE);
         service(machine, false);
     }
     if (restart_pacing_) {
@@ -24,7 +24,7 @@ void InteractiveDisplay::on_time(platform::Machine& machine) {
     // keys meanwhile: a halt in mono mode can move virtual time on by 55 ms.
     const RealClock::time_point due = pacer_.due(machine.clock().now_ns());
     for (RealClock::time_point now = RealClock::now(); now < due; now = RealClock::now()) {
-        std::this_thread::sleep_for(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
+        wait_real(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
         service(machine, false);
         if (paused_ || fast_forward_ || restart_pacing_) return;
     }
@@ -86,10 +86,15 @@ bool InteractiveDisplay::front_end_action(platform::Machine& machine, const KeyB
     return true;
 }
 
+void InteractiveDisplay::set_device_key(platform::Machine& machine, MatrixKey key, bool down) {
+    machine.keypad().set_key(key.column, key.row, down);
+    if (recording_) recording_->note(machine.clock().now_ns(), key, down);
+}
+
 void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::string& name) {
     const auto binding = keys_.lookup(name);
     if (!binding || front_end_action(machine, *binding)) return;
-    machine.keypad().set_key(binding->key.column, binding->key.row, true);
+    set_device_key(machine, binding->key, true);
     held_[name] = HeldKey{binding->key, moment(machine), false};
 }
 
@@ -106,7 +111,7 @@ void InteractiveDisplay::host_key_typed(platform::Machine& machine, const std::s
 
 void InteractiveDisplay::release_all_keys(platform::Machine& machine) {
     for (auto& [name, held] : held_) held.release_asked = true;
-    if (const auto key = typed_.clear()) machine.keypad().set_key(key->column, key->row, false);
+    if (const auto key = typed_.clear()) set_device_key(machine, *key, false);
 }
 
 void InteractiveDisplay::advance_keys(platform::Machine& machine) {
@@ -115,16 +120,15 @@ void InteractiveDisplay::advance_keys(platform::Machine& machine) {
         const HeldKey& h = it->second;
         if (h.release_asked && now.time - h.pressed.time >= KeystrokeQueue::HOLD &&
             now.interrupts - h.pressed.interrupts >= KeystrokeQueue::HOLD_INTERRUPTS) {
-            machine.keypad().set_key(h.key.column, h.key.row, false);
+            set_device_key(machine, h.key, false);
             it = held_.erase(it);
         } else {
             ++it;
         }
     }
     const KeystrokeQueue::Change change = typed_.advance(now);
-    if (change.release)
-        machine.keypad().set_key(change.release->column, change.release->row, false);
-    if (change.press) machine.keypad().set_key(change.press->column, change.press->row, true);
+    if (change.release) set_device_key(machine, *change.release, false);
+    if (change.press) set_device_key(machine, *change.press, true);
 }
 
 void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
@@ -139,6 +143,10 @@ void InteractiveDisplay::save_screenshot(const platform::Machine& machine) {
 
 void InteractiveDisplay::notice(const std::string& text) {
     report(text);
+}
+
+void InteractiveDisplay::wait_real(RealClock::duration duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/frontend/real_time_pacer.h"
 #include "app/frontend/screen_capture.h"
 #include "app/keys/key_map.h"
+#include "app/keys/key_recording.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -55,6 +56,8 @@ class InteractiveDisplay : public platform::FrontEnd {
     // Messages for the user outside the picture: the terminal's footer for a while;
     // stderr by default.
     virtual void notice(const std::string& text);
+    // --record-keys: every change of a device key from now on is noted there.
+    void record_keys(KeyRecording* recording) { recording_ = recording; }
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
@@ -66,6 +69,9 @@ class InteractiveDisplay : public platform::FrontEnd {
     void release_all_keys(platform::Machine& machine);
     // Where F12 screenshots go: a new file in the working folder.
     void save_screenshot(const platform::Machine& machine);
+    // Lets real time pass while virtual time waits for it (pacing, pause): a sleep by
+    // default; a page must give the browser its thread back instead.
+    virtual void wait_real(RealClock::duration duration);
 
     virtual void poll_input(platform::Machine& machine) = 0;
     virtual void draw(const platform::Machine& machine, const DisplayStatus& status) = 0;
@@ -79,6 +85,7 @@ class InteractiveDisplay : public platform::FrontEnd {
     // Acts on a key binding other than a device key; false for a device key.
     bool front_end_action(platform::Machine& machine, const KeyBinding& binding);
     void advance_keys(platform::Machine& machine);
+    void set_device_key(platform::Machine& machine, MatrixKey key, bool down);
     void service(platform::Machine& machine, bool force_draw);
     DisplayStatus status(const platform::Machine& machine) const;
 
@@ -93,6 +100,7 @@ class InteractiveDisplay : public platform::FrontEnd {
     bool fast_forward_ = false;
     bool restart_pacing_ = false;
     int screenshots_ = 0;
+    KeyRecording* recording_ = nullptr;
 };
 
 }  // namespace app

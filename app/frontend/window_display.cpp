@@ -2,19 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "app/frontend/shade.h"
+#include "app/frontend/lcd_tint.h"
 #include "app/frontend/window_layout.h"
 
 namespace app {
 
 namespace {
 
-// The LCD's paper and ink tint; shade() gives the depth, this the colour.
-constexpr std::array<int, 3> PAPER_RGB{200, 208, 190};
-constexpr std::array<int, 3> INK_RGB{20, 26, 30};
 constexpr std::array<uint8_t, 3> BORDER_RGB{40, 44, 48};
 
 std::string host_key_name(const SDL_Keysym& key) {
@@ -225,14 +223,9 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
     for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
         uint8_t* row = static_cast<uint8_t*>(pixels) + y * pitch;
         for (int x = 0; x < platform::LCD_WIDTH; ++x) {
-            // How far from paper towards ink this pixel looks, 0..255.
-            const int depth = PAPER_LUMINANCE - shade(image[size_t(y * platform::LCD_WIDTH + x)],
-                                                      status.contrast_level);
-            const int span = PAPER_LUMINANCE - DEEPEST_INK_LUMINANCE;
-            for (int c = 0; c < 3; ++c)
-                row[3 * x + c] =
-                    uint8_t(PAPER_RGB[size_t(c)] -
-                            (PAPER_RGB[size_t(c)] - INK_RGB[size_t(c)]) * depth / span);
+            const std::array<uint8_t, 3> rgb =
+                lcd_tint(image[size_t(y * platform::LCD_WIDTH + x)], status.contrast_level);
+            std::copy(rgb.begin(), rgb.end(), row + 3 * x);
         }
     }
     SDL_UnlockTexture(texture_);

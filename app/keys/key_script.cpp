@@ -1,6 +1,7 @@
 #include "app/keys/key_script.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "app/keys/device_keys.h"
@@ -16,24 +17,49 @@ constexpr uint64_t MAX_WAIT_MS = 1'000'000'000;
 Fault bad_event(std::string_view event, const std::string& why) {
     return usage_fault("--keys: bad event \"" + std::string(event) + "\": " + why);
 }
+
+// "250" or "250.000125": milliseconds, with up to six decimals (whole nanoseconds), as a
+// recording writes them.
+std::optional<uint64_t> wait_ns(std::string_view text) {
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    uint64_t ms = 0;
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), ms);
+    if (whole.empty() || error != std::errc{} || end != whole.data() + whole.size() ||
+        ms > MAX_WAIT_MS)
+        return std::nullopt;
+    uint64_t ns = ms * NS_PER_MS;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.empty() || fraction.size() > 6) return std::nullopt;
+        uint64_t scale = NS_PER_MS;
+        for (char c : fraction) {
+            if (c < '0' || c > '9') return std::nullopt;
+            scale /= 10;
+            ns += uint64_t(c - '0') * scale;
+        }
+    }
+    return ns;
+}
 }  // namespace
 
 Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view script) {
     std::vector<platform::KeyEvent> events;
-    uint64_t now_ms = 0;
-    for (std::string_view piece : split(script, ';')) {
+    uint64_t now_ns = 0;
+    // A line end separates events as ";" does, so a recorded file reads line by line.
+    std::string joined(script);
+    for (char& c : joined)
+        if (c == '\n' || c == '\r') c = ';';
+    for (std::string_view piece : split(joined, ';')) {
         const std::string_view event = trim(piece);
         if (event.empty()) continue;
         const std::vector<std::string_view> parts = words(event);
         if (parts.size() != 2) return bad_event(event, "expected a word and one argument");
         const std::string verb = to_lower(parts[0]);
         if (verb == "wait") {
-            uint64_t ms = 0;
-            const std::string_view n = parts[1];
-            const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), ms);
-            if (error != std::errc{} || end != n.data() + n.size() || ms > MAX_WAIT_MS)
-                return bad_event(event, "the wait is not a number of milliseconds");
-            now_ms += ms;
+            const auto ns = wait_ns(parts[1]);
+            if (!ns) return bad_event(event, "the wait is not a number of milliseconds");
+            now_ns += *ns;
             continue;
         }
         const auto key = parse_device_key(parts[1]);
@@ -46,15 +72,14 @@ Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view scri
             return bad_event(event, "unknown key \"" + std::string(parts[1]) +
                                         "\" (0..9, CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50 "
                                         "or COLUMN:ROW)");
-        const auto at = [](uint64_t ms) { return ms * NS_PER_MS; };
         if (verb == "press") {
-            events.push_back({at(now_ms), key->column, key->row, true});
+            events.push_back({now_ns, key->column, key->row, true});
         } else if (verb == "release") {
-            events.push_back({at(now_ms), key->column, key->row, false});
+            events.push_back({now_ns, key->column, key->row, false});
         } else if (verb == "tap") {
-            events.push_back({at(now_ms), key->column, key->row, true});
-            events.push_back({at(now_ms + TAP_HOLD_MS), key->column, key->row, false});
-            now_ms += TAP_HOLD_MS + TAP_GAP_MS;
+            events.push_back({now_ns, key->column, key->row, true});
+            events.push_back({now_ns + TAP_HOLD_MS * NS_PER_MS, key->column, key->row, false});
+            now_ns += (TAP_HOLD_MS + TAP_GAP_MS) * NS_PER_MS;
         } else {
             return bad_event(event, "unknown action \"" + std::string(parts[0]) +
                                         "\" (wait, press, release or tap)");

@@ -1,12 +1,14 @@
 #pragma once
 // Scripted keys for --keys: events separated by ";", in virtual time from the start of
 // the run.
-//   wait MS       move the time of the next event on by MS milliseconds
+//   wait MS       move the time of the next event on by MS milliseconds (up to six
+//                 decimals: a recording keeps whole nanoseconds)
 //   press KEY     the key goes down
 //   release KEY   the key comes up
 //   tap KEY       press, 100 ms, release, 100 ms
 // KEY is any device key name (see device_keys.h). Words are case-insensitive; blanks
-// around events and empty events (a trailing ";") are allowed.
+// around events and empty events (a trailing ";") are allowed; a line end separates
+// events as ";" does.
 
 #include <cstdint>
 #include <string_view>

@@ -37,7 +37,10 @@ class ConsoleOutput {
         }
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
+        if (!bytes.empty()) mid_line_ = bytes.back() != '\n';
     }
+    // The last text shown did not end its line.
+    bool mid_line() const { return mid_line_; }
     void hold() { held_ = true; }
     // The text held back ends with a line break, so that whatever follows (the shell's
     // prompt) starts on a line of its own.
@@ -51,6 +54,7 @@ class ConsoleOutput {
 
   private:
     bool held_ = false;
+    bool mid_line_ = false;
     std::string pending_;
 };
 
@@ -216,11 +220,21 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     settings.console_sink = [&console](std::string_view bytes) { console.write(bytes); };
     settings.store_image = session.store_image;
 
+    // Reports and console text share the screen only when both go to the terminal.
+    struct MidLineCheck {
+        ScriptReport* report;
+        ~MidLineCheck() {
+            if (report) report->set_mid_line_check(nullptr);  // the console goes with us
+        }
+    } mid_line_check{session.report};
+    if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty());
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
     ChangeWatch watch(session);
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
+    KeyRecording recording;
 
     std::unique_ptr<platform::Machine> made;
     int status = 0;
@@ -243,12 +257,21 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
         // The scripted keys are a timeline of the first start only.
         if (first_start) schedule_keys(machine.keypad(), options.keys);
-        if (!display_open) {
-            auto display =
-                open_display(choose_display(options.display), label, console, session.report);
+        if (!display_open && session.display) {
+            front_end.display_ = session.display(label);
+            display_open = true;
+        } else if (!display_open) {
+            const DisplayKind kind = choose_display(options.display);
+            if (kind == DisplayKind::None && !options.record_keys.empty())
+                return report_fault(usage_fault(
+                    "--record-keys: there are no keys to record without a window or the "
+                    "terminal"));
+            auto display = open_display(kind, label, console, session.report);
             if (!display) return report_fault(display.fault());
             front_end.display_ = std::move(*display);
             display_open = true;
+            if (!options.record_keys.empty())
+                dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
         machine.set_front_end(&watching);
 
@@ -293,6 +316,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         if (session.report) session.report->forget_failure();
+        recording.clear();
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
             first = [&session, running] { return session.restart_script(running); };
@@ -319,10 +343,19 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             keep(Fault{EXIT_FAILURE_STATUS, e.what()});
         }
     }
+    if (session.show_last_picture)
+        session.show_last_picture(front_end.capture_.picture(machine),
+                                  machine.lcd().contrast_level());
     if (!options.screenshot.empty())
         keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
     if (!options.dump_memory.empty())
         keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (!options.record_keys.empty()) {
+        const std::string keys = recording.text();
+        keep(
+            write_host_file(options.record_keys,
+                            std::span(reinterpret_cast<const uint8_t*>(keys.data()), keys.size())));
+    }
     if (session.finished) session.finished(machine, status);
     return failure ? failure : status;
 }

@@ -17,6 +17,8 @@
 
 namespace app {
 
+struct SessionLabel;
+
 struct DeviceSession {
     // Shown in the display's title; the store name of the script run, when known.
     std::string script;
@@ -30,6 +32,11 @@ struct DeviceSession {
     // Start the program again after it handed over to another program by exec (boot:
     // the menu comes back after each script) until the program itself ends.
     bool again_after_exec = false;
+    // A display the caller brings (the web page's); none: the one the options choose.
+    std::function<std::unique_ptr<platform::FrontEnd>(const SessionLabel&)> display;
+    // Shown the run's last picture, the one --screenshot saves, with the LCD's contrast
+    // level at the end: a display that stays on screen after the run (the web page's).
+    std::function<void(const platform::LcdImage&, uint8_t contrast_level)> show_last_picture;
     // The script reports of the run, held back while the terminal display is open.
     ScriptReport* report = nullptr;
     // How to start the script NAME again from its start (F5, --watch); without it the

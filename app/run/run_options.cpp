@@ -6,6 +6,7 @@
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/keys/text_util.h"
+#include "app/run/host_files.h"
 
 namespace app {
 
@@ -29,7 +30,8 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         .add_option("--keys", options.keys,
                     "scripted keys in virtual time, events separated by \";\": wait MS, "
                     "press KEY, release KEY, tap KEY; KEY is 0..9, CONFIRM, DEL, ESC, UP, "
-                    "DOWN, F1, K1..K50 or COLUMN:ROW")
+                    "DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads them from FILE (one event "
+                    "a line, as --record-keys writes them)")
         ->type_name("EVENTS")
         ->group("Run options");
     command
@@ -58,6 +60,13 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--tick-hz", options.tick_hz, "the system timer's rate in Hz (default 18.2065)")
         ->type_name("N")
+        ->group("Run options");
+    command
+        .add_option("--record-keys", options.record_keys,
+                    "write the keys of this interactive session (window or terminal) to FILE "
+                    "in virtual time, in the syntax of --keys: with the same --seed, --keys "
+                    "@FILE plays the session again")
+        ->type_name("FILE")
         ->group("Run options");
     command
         .add_flag("--warn", options.warn,
@@ -97,7 +106,14 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     if (options.display == "window") checked.display = DisplayKind::Window;
     if (options.display == "terminal") checked.display = DisplayKind::Terminal;
     if (options.display == "none") checked.display = DisplayKind::None;
-    auto keys = parse_key_script(options.keys);
+    std::string key_text = options.keys;
+    if (!key_text.empty() && key_text[0] == '@') {
+        // --keys @FILE: the events are the file's, as --record-keys writes them.
+        auto bytes = read_host_file(key_text.substr(1));
+        if (!bytes) return bytes.fault();
+        key_text.assign(bytes->begin(), bytes->end());
+    }
+    auto keys = parse_key_script(key_text);
     if (!keys) return keys.fault();
     checked.keys = std::move(*keys);
     if (options.timeout_ms < 0)
@@ -120,6 +136,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         checked.tick_hz = options.tick_hz;
     }
     checked.warn = options.warn;
+    checked.record_keys = options.record_keys;
     return checked;
 }
 

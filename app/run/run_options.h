@@ -28,6 +28,7 @@ struct RunOptions {
     std::string seed;
     double tick_hz = -1;  // -1: the machine's default
     bool warn = false;
+    std::string record_keys;
 };
 
 struct CheckedRunOptions {
@@ -38,7 +39,8 @@ struct CheckedRunOptions {
     std::string dump_memory;
     std::optional<std::array<uint8_t, 3>> seed;
     double tick_hz = 0;
-    bool warn = false;  // report the bad arguments script functions absorb
+    bool warn = false;        // report the bad arguments script functions absorb
+    std::string record_keys;  // where the keys of the interactive session go
 };
 
 void add_run_options(CLI::App& command, RunOptions& options);

@@ -149,6 +149,8 @@ void ScriptReport::write(const std::string& text) {
         pending_ += text;
         return;
     }
+    if (text.empty()) return;
+    if (mid_line_ && mid_line_()) std::fputc('\n', out_);
     std::fputs(text.c_str(), out_);
     std::fflush(out_);
 }

@@ -6,6 +6,7 @@
 // stream given); the device's own console text is untouched.
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -37,6 +38,9 @@ class ScriptReport : public interpreter::ScriptObserver {
     // given back.
     void hold() { held_ = true; }
     void release();
+    // Tells whether the device's console, on the same screen, stopped mid-line: a report
+    // then starts on a line of its own.
+    void set_mid_line_check(std::function<bool()> check) { mid_line_ = std::move(check); }
     // Any other line for the script's author (a compile error under --watch), held as
     // the reports are.
     void note(const std::string& line) { write(line + "\n"); }
@@ -48,6 +52,7 @@ class ScriptReport : public interpreter::ScriptObserver {
     std::FILE* out_;
     bool held_ = false;
     std::string pending_;
+    std::function<bool()> mid_line_;
     bool ended_by_error_ = false;
     std::set<std::string> warned_;
     ScriptProfile* profile_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/lcd/lcd.h"
 
@@ -17,5 +18,10 @@ bool write_png(const std::filesystem::path& file, const LcdImage& image, int sca
                std::string& fault);
 bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int scale,
                std::string& fault);
+
+// What both write: the pixels of the file, row-major, 0 black .. 255 white; and the
+// check of the scale.
+std::vector<uint8_t> file_pixels(const LcdImage& image, int scale);
+bool check_image_scale(int scale, std::string& fault);
 
 }  // namespace platform

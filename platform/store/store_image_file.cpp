@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/store/crc32.h"
 #include "platform/store/store_image.h"
 
 namespace platform {
@@ -38,9 +38,7 @@ uint8_t* put(uint8_t* p, uint32_t v, int bytes) {
 }
 
 uint32_t crc_of(std::span<const uint8_t> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes lengths as uInt; images are far below that.
-    return uint32_t(crc32(crc, bytes.data(), uInt(bytes.size())));
+    return crc32_of(bytes);
 }
 
 [[noreturn]] void refuse(const std::string& file, const std::string& fault) {

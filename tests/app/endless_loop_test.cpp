@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "nimbaro_process.h"
 
 namespace app {
@@ -88,6 +90,18 @@ TEST(EndlessLoops, StopAtTheTimeoutWithTheirSavesKept) {
     }
 }
 
+// The natural way to wait for a key: the loop must let the machine deliver it.
+TEST(EndlessLoops, AKeyEndsALoopThatWaitsForIt) {
+    const std::string dir = scratch_folder("endless-key");
+    write_text(dir + "/wait.lua", "repeat until __dev.key(36)\ng.print('pressed')\n");
+    const auto r = run_nimbaro("run " + dir +
+                                   "/wait.lua --display none --timeout 5000 "
+                                   "--keys 'wait 300; press K36'",
+                               GUARD);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "execution:pressed");
+}
+
 TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -105,9 +119,13 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
                   " 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
     }
     write_text(dir + "/close-each.sh", script);
-    ASSERT_EQ(
-        std::system(("xvfb-run -a -s '-screen 0 640x480x24' sh " + dir + "/close-each.sh").c_str()),
-        0);
+    // Server numbers away from xvfb-run's usual first choice, so that runs at the same
+    // time do not race for one.
+    const std::string server = std::to_string(200 + getpid() % 500);
+    ASSERT_EQ(std::system(("xvfb-run -a -n " + server + " -s '-screen 0 640x480x24' sh " + dir +
+                           "/close-each.sh")
+                              .c_str()),
+              0);
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);

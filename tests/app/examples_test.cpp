@@ -192,8 +192,9 @@ TEST(Boot, TwelveLaunchesLeaveTheContrastWhereItWas) {
     ASSERT_EQ(run_nimbaro("store add " + store + " ONELC " + dir + "/onelc.bin").status, 0);
     std::string keys;
     for (int i = 0; i < 12; ++i) keys += "wait 3000; tap 1; ";
-    const ProcessResult r = run_nimbaro("boot --store " + store + HEADLESS + "--dump-memory " +
-                                        dir + "/memory.bin --keys '" + keys + "wait 3000; tap ESC'");
+    const ProcessResult r =
+        run_nimbaro("boot --store " + store + HEADLESS + "--dump-memory " + dir +
+                    "/memory.bin --keys '" + keys + "wait 3000; tap ESC'");
     EXPECT_EQ(r.status, 0) << r.err;
     size_t runs = 0;
     for (size_t at = r.out.find("execution:ran"); at != std::string::npos;

@@ -46,6 +46,9 @@ TEST(KeyScript, EventsInVirtualTime) {
         // matrix positions
         {"press 0:0; release 15:7", {{0, 0, 0, true}, {0, 15, 7, false}}},
         {"  press   9  ;", {{0, 4, 3, true}}},
+        // as --record-keys writes them: a line per event, nanoseconds kept
+        {"wait 265.625\npress 6\r\nwait 0.000001\nrelease 6\n",
+         {{265'625'000, 3, 3, true}, {265'625'001, 3, 3, false}}},
     };
     for (const ScriptCase& c : cases) {
         const auto parsed = parse_key_script(c.script);
@@ -73,6 +76,9 @@ TEST(KeyScript, BadEventsAreNamedWithTheFault) {
         {"tap ENTER", "\"tap ENTER\"", "unknown key"},
         {"wait -5", "\"wait -5\"", "not a number of milliseconds"},
         {"wait 1e3", "\"wait 1e3\"", "not a number"},
+        {"wait 1.", "\"wait 1.\"", "not a number"},
+        {"wait .5", "\"wait .5\"", "not a number"},
+        {"wait 1.0000001", "\"wait 1.0000001\"", "not a number"},  // below a nanosecond
         {"wait 99999999999999999999", "\"wait 99999999999999999999\"", "not a number"},
     };
     for (const BadCase& c : cases) {

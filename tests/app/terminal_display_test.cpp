@@ -199,6 +199,75 @@ TEST(TerminalDisplay, SaysWhatSizeItNeeds) {
         << read_text(dir + "/err");
 }
 
+// Keys typed in the terminal, recorded in virtual time, played again headless with the
+// same seed: the run ends at the same moment with the same picture. The script moves a
+// dot by the digit keys and sprinkles random pixels, so both the keys' moments and the
+// random numbers show in the picture.
+TEST(TerminalDisplay, RecordedKeysReplayHeadlessToTheSamePicture) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-record");
+    testing_support::write_text(
+        dir + "/dot.lua",
+        "g.setcolor(1)\n"
+        "local x, y, n = 64, 32, 0\n"
+        "while not __dev.key(36) do\n"
+        "  if __dev.key(11) then x = x - 1 end\n"
+        "  if __dev.key(13) then x = x + 1 end\n"
+        "  if __dev.key(7) then y = y - 1 end\n"
+        "  if __dev.key(17) then y = y + 1 end\n"
+        "  g.pixl(x, y, 4)\n"
+        "  n = n + 1\n"
+        "  if n % 5 == 0 then g.pixl(g.random(128) + 1, g.random(64) + 1, 2) end\n"
+        "  __dev.show()\n"
+        "  g.wait(1)\n"
+        "end\n");
+    Tmux tmux("record", 140, 40,
+              session_command(dir,
+                              "run dot.lua --display terminal --seed 1,2,3 --record-keys "
+                              "keys.txt --screenshot live.png"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    for (const char* key : {"6", "6", "6", "2", "2", "4", "8", "8", "8", "6"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        tmux.keys(key);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    const std::string keys = read_text(dir + "/keys.txt");
+    EXPECT_NE(keys.find("press 6\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("press ESC\n"), std::string::npos) << keys;
+
+    const auto replay = testing_support::run_nimbaro(
+        "run " + dir + "/dot.lua --display none --seed 1,2,3 --timeout 600000 --keys @" + dir +
+        "/keys.txt --screenshot " + dir + "/replay.png");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
+}
+
+// F5 starts the running script again on the same store, the terminal staying open: the
+// script counts its starts in a save slot.
+TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-restart");
+    testing_support::write_text(dir + "/count.lua",
+                                "g.save(1, 1, g.save(1, 1) + 1)\n"
+                                "while not __dev.key(36) do g.wait(1) end\n");
+    ASSERT_EQ(testing_support::run_nimbaro("store new " + dir + "/s.store").status, 0);
+    Tmux tmux("restart", 140, 40,
+              session_command(dir, "run count.lua --store s.store --display terminal"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tmux.keys("F5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    EXPECT_EQ(testing_support::run_nimbaro("store saves " + dir + "/s.store 1").out.substr(0, 2),
+              "2\n");
+}
+
 // A mono script that draws a block of ink and waits, for the tests of how it is drawn.
 std::string block_script(const std::string& dir) {
     testing_support::write_text(dir + "/block.lua",

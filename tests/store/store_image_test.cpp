@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/store/crc32.h"
 #include "tests/store/store_fixture.h"
 
 namespace store_test {
@@ -49,6 +50,17 @@ struct StoreImageTest : StoreFixture {
         return "accepted";
     }
 };
+
+// Images written by earlier builds carry the common CRC-32; it must stay that one.
+TEST(StoreImageChecksum, IsTheCommonCrc32) {
+    const auto crc = [](std::string_view text) {
+        return platform::crc32_of(
+            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    };
+    EXPECT_EQ(crc(""), 0u);
+    EXPECT_EQ(crc("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+}
 
 TEST_F(StoreImageTest, ASavedStoreLoadsBackByteForByte) {
     const StoreImage image = sample();
