@@ -3,6 +3,7 @@
 // then the launcher's own set-up and hand-off run for its name, so the script sees
 // exactly what it would see after being picked in the menu.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,7 @@ struct RunCommandOptions {
     bool watch = false;
     bool profile = false;
     std::string profile_out;
+    bool stats = false;
 };
 
 // What tells a changed file from the same one: its time and size.
@@ -69,6 +71,9 @@ int run_script(const RunCommandOptions& o) {
     ScriptProfile profile;
     const bool profiling = o.profile || !o.profile_out.empty();
     if (profiling) script_report.profile_into(&profile);
+    RunStats stats;
+    if (o.stats) script_report.stats_into(&stats);
+    const auto started = std::chrono::steady_clock::now();
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);
         launcher::StoreEditor editor(machine);
@@ -99,8 +104,13 @@ int run_script(const RunCommandOptions& o) {
         };
     }
     session.argv = launcher_argv();
-    // The launcher's set-up ends the run when the store has no room for its work file.
-    session.finished = [](platform::Machine& machine, int status) {
+    // --stats reads the machine as the run left it; and the launcher's set-up ends the
+    // run when the store has no room for its work file.
+    session.finished = [&](platform::Machine& machine, int status) {
+        if (o.stats) {
+            const std::chrono::duration<double> real = std::chrono::steady_clock::now() - started;
+            std::fputs(stats.summary(machine, real.count()).c_str(), stderr);
+        }
         if (status != EXIT_FAILURE_STATUS) return;
         if (const auto note = store_full_note(machine)) report(*note);
     };
@@ -150,6 +160,10 @@ void add_run_command(CLI::App& cli, CommandRun* run) {
     cmd->add_option("--profile-out", o->profile_out,
                     "write the profile to FILE in the callgrind format, for profile viewers")
         ->type_name("FILE");
+    cmd->add_flag("--stats", o->stats,
+                  "at the end, print the run's figures: device memory at the end and at most "
+                  "against the limit, free room in the store, the device's CPU load, grey "
+                  "pictures a second, and the speed against real time");
     add_run_options(*cmd, o->run);
     cmd->callback([run, o] { *run = [o] { return run_script(*o); }; });
 }

@@ -6,7 +6,10 @@
 namespace interpreter {
 
 ScriptProfileWatch::ScriptProfileWatch(Host& host, lua_State* L) : host_(host), L_(L) {
-    if (!host.observer || !host.observer->wants_profile()) return;
+    if (!host.observer) return;
+    profile_ = host.observer->wants_profile();
+    stats_ = host.observer->wants_stats();
+    if (!profile_ && !stats_) return;
     observer_ = host.observer;
     passed_on_ = host.machine.front_end();
     accounted_until_ns_ = host.machine.clock().now_ns();
@@ -16,11 +19,19 @@ ScriptProfileWatch::ScriptProfileWatch(Host& host, lua_State* L) : host_(host), 
 
 ScriptProfileWatch::~ScriptProfileWatch() {
     if (!observer_) return;
+    if (stats_) sample_memory();
     host_.profile = nullptr;
     host_.machine.set_front_end(passed_on_);
 }
 
+void ScriptProfileWatch::sample_memory() {
+    const size_t bytes =
+        size_t(lua_gc(L_, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L_, LUA_GCCOUNTB, 0));
+    observer_->memory_in_use(bytes, unsigned(lua_gc(L_, LDEV_GCGETMEMLIMIT, 0)));
+}
+
 void ScriptProfileWatch::report(uint64_t instruction_ns, uint64_t wait_ns) {
+    if (!profile_) return;
     ScriptFrame where;
     if (!innermost_lua_frame(L_, where)) where.line = -1;  // between Lua functions
     observer_->time_taken(where, instruction_ns, wait_ns);
@@ -31,6 +42,7 @@ void ScriptProfileWatch::instructions_charged(uint64_t ns) {
     const uint64_t waited = now > accounted_until_ns_ ? now - accounted_until_ns_ : 0;
     report(ns, waited);
     accounted_until_ns_ = now + ns;
+    if (stats_) sample_memory();
 }
 
 void ScriptProfileWatch::on_time(platform::Machine& machine) {

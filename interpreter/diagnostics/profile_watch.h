@@ -4,7 +4,8 @@
 // function and line running then; after each halt the time the halt waited, to the
 // line that called the script function that waited. It reads the state, never changes
 // it, and only while it exists: without an observer that asks for it the safe point
-// tests one pointer and nothing more.
+// tests one pointer and nothing more. It also samples the memory the state holds, for
+// the run's figures.
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ struct Host;
 
 class ScriptProfileWatch : public platform::FrontEnd {
   public:
-    // Does nothing unless the host's observer wants a profile.
+    // Does nothing unless the host's observer wants a profile or the run's figures.
     ScriptProfileWatch(Host& host, lua_State* L);
     ~ScriptProfileWatch() override;
     ScriptProfileWatch(const ScriptProfileWatch&) = delete;
@@ -26,6 +27,10 @@ class ScriptProfileWatch : public platform::FrontEnd {
 
     // From the safe point, before the instructions' time is spent.
     void instructions_charged(uint64_t ns);
+    // The script showed a grey picture.
+    void picture_shown() {
+        if (stats_) observer_->picture_shown();
+    }
 
     // The machine's front end sees time move through the watch, which passes it on.
     void on_time(platform::Machine& machine) override;
@@ -33,10 +38,13 @@ class ScriptProfileWatch : public platform::FrontEnd {
 
   private:
     void report(uint64_t instruction_ns, uint64_t wait_ns);
+    void sample_memory();
 
     Host& host_;
     lua_State* L_;
     ScriptObserver* observer_ = nullptr;
+    bool profile_ = false;
+    bool stats_ = false;
     platform::FrontEnd* passed_on_ = nullptr;
     uint64_t accounted_until_ns_ = 0;  // virtual time already told to the observer
 };
