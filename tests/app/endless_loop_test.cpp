@@ -109,14 +109,15 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
         GTEST_SKIP() << "the window closer was not built (no X11 development files)";
     const std::string dir = scratch_folder("endless-window");
     write_forms(dir);
-    // One X server for all forms: each run's window is asked to close once the script
-    // is under way; the run's status and the closer's follow in LOOPi.status.
+    // One X server for all forms: each run's window is asked to close once its title
+    // says the interpreter runs the script; the run's status and the closer's follow in
+    // LOOPi.status.
     std::string script;
     for (int i = 0; i < FORM_COUNT; ++i) {
         const std::string base = dir + "/" + form_name(i);
         script += GUARD + NIMBARO_EXE " " + run_args(dir, i, "window") + " >" + base +
-                  ".out 2>&1 &\np=$!\n" NIMBARO_CLOSE_WINDOW " " + form_name(i) +
-                  " 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
+                  ".out 2>&1 &\np=$!\n" NIMBARO_CLOSE_WINDOW " 'VALDRUNE - " + form_name(i) +
+                  "' 10\nc=$?\nwait $p\necho \"$? $c\" >" + base + ".status\n";
     }
     write_text(dir + "/close-each.sh", script);
     // Server numbers away from xvfb-run's usual first choice, so that runs at the same
@@ -178,9 +179,12 @@ TEST(EndlessLoops, StopAtCtrlCInTheTerminalWithTheirSavesKept) {
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);
-        // The title line names the script once the interpreter runs it.
+        // The status line names the interpreter and the script once it runs.
         ASSERT_TRUE(wait_until(
-            [&] { return tmux_screen(socket, dir).find(form_name(i) + " ") != std::string::npos; },
+            [&] {
+                return tmux_screen(socket, dir).find("VALDRUNE  " + form_name(i) + " ") !=
+                       std::string::npos;
+            },
             std::chrono::seconds(20)))
             << tmux_screen(socket, dir);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
