@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/cli/printable.h"
 #include "app/cli/report.h"
 #include "app/run/host_files.h"
 #include "commands.h"
@@ -25,16 +26,23 @@ std::string default_output(const std::string& source) {
     return source.substr(0, dot) + ".lc";
 }
 
+// Lua source is text of any length a person writes; far below this.
+constexpr uint64_t MAX_SOURCE_BYTES = 16u << 20;
+
 int run_compile(const CompileOptions& options) {
-    auto bytes = app::read_host_file(options.source);
-    if (!bytes) return app::report_fault(bytes.fault());
-    const std::string text(bytes->begin(), bytes->end());
+    const std::string output =
+        options.output.empty() ? default_output(options.source) : options.output;
+    if (const app::Outcome can = app::check_output_path(output); !can)
+        return app::report_fault(can.fault());
+    auto source = app::read_host_file(options.source, MAX_SOURCE_BYTES, "a Lua source can be");
+    if (!source) return app::report_fault(source.fault());
+    const std::string text(source->begin(), source->end());
     CompileResult result = compile_script(text, options.source, options.list);
     if (!result.ok()) {
-        std::cerr << result.error << "\n";  // FILE:LINE: message, as editors read it
+        // FILE:LINE: message, as editors read it; a bad token of the source may hold any byte.
+        std::cerr << app::printable(result.error) << "\n";
         return app::EXIT_FAILURE_STATUS;
     }
-    std::string output = options.output.empty() ? default_output(options.source) : options.output;
     if (const app::Outcome written = app::write_host_file(output, result.chunk); !written)
         return app::report_fault(written.fault());
     if (options.list) std::cout << result.listing;

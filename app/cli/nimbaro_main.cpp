@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/cli/fault.h"
+#include "app/cli/printable.h"
 #include "app/commands.h"
 
 namespace app {
@@ -51,13 +52,14 @@ int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_command
     if (argc > 1 && argv[1][0] != '-') {
         const CLI::App* command = find(cli, argv[1]);
         if (!command) {
-            std::fprintf(stderr, "nimbaro: unknown command \"%s\" (%s)\n", argv[1],
-                         names(cli).c_str());
+            std::fprintf(stderr, "nimbaro: unknown command \"%s\" (%s)\n",
+                         printable(argv[1]).c_str(), names(cli).c_str());
             return EXIT_USAGE;
         }
         if (argc > 2 && argv[2][0] != '-' && !command->get_subcommands({}).empty() &&
             !find(*command, argv[2])) {
-            std::fprintf(stderr, "nimbaro: unknown command \"%s %s\" (%s)\n", argv[1], argv[2],
+            std::fprintf(stderr, "nimbaro: unknown command \"%s %s\" (%s)\n",
+                         printable(argv[1]).c_str(), printable(argv[2]).c_str(),
                          names(*command).c_str());
             return EXIT_USAGE;
         }
@@ -73,7 +75,7 @@ int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_command
     } catch (const CLI::ParseError& e) {
         std::fprintf(
             stderr, "nimbaro: %s\nRun \"nimbaro --help\" or \"nimbaro COMMAND --help\" for more.\n",
-            e.what());
+            printable(e.what()).c_str());
         return EXIT_USAGE;
     }
     if (!run) return EXIT_USAGE;

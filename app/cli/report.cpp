@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "app/cli/printable.h"
+
 namespace app {
 
 void report(const std::string& message) {
-    std::fprintf(stderr, "nimbaro: %s\n", message.c_str());
+    // Messages name files and entries, whose bytes are not ours to send to a terminal.
+    std::fprintf(stderr, "nimbaro: %s\n", printable(message).c_str());
 }
 
 int report_fault(const Fault& fault) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/cli/printable.h"
 #include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/image/grey_picture.h"
@@ -42,6 +43,10 @@ int store_new(const StoreOptions& o) {
     std::error_code error;
     if (!o.force && std::filesystem::exists(o.file, error))
         return report_fault(file_fault(o.file, "already exists (--force replaces it)"));
+    if (const Outcome can = check_output_path(o.file); !can) return report_fault(can.fault());
+    std::string fault;
+    const auto lock = platform::HostLock::take(o.file, fault);
+    if (!lock) return report_fault(file_fault(o.file, fault));
     try {
         platform::write_store_image(o.file, platform::empty_store_image());
     } catch (const platform::StoreImageError& e) {
@@ -51,16 +56,16 @@ int store_new(const StoreOptions& o) {
 }
 
 int store_ls(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     for (const launcher::StoreEntryListing& e : (*store)->editor().list(uint8_t(o.area)))
-        std::printf("%-8s %6u\n", e.name.c_str(), unsigned(e.data_length));
+        std::printf("%-8s %6u\n", printable_device_name(e.name).c_str(), unsigned(e.data_length));
     return 0;
 }
 
 int store_put(const StoreOptions& o, const std::string& name, std::span<const uint8_t> data,
               int area) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Change);
     if (!store) return report_fault(store.fault());
     const int16_t result = (*store)->editor().put(uint8_t(area), name, data);
     if (result != launcher::STORE_OK)
@@ -94,13 +99,14 @@ int store_add_picture(const StoreOptions& o) {
 }
 
 int store_get(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     const auto data = (*store)->editor().read(uint8_t(o.area), o.name);
     if (!data)
         return report_fault(
             file_fault(o.file, "no entry " + o.name + " in area " + std::to_string(o.area)));
     if (!o.output.empty()) {
+        if (const Outcome can = check_output_path(o.output); !can) return report_fault(can.fault());
         const Outcome written = write_host_file(o.output, *data);
         return written ? 0 : report_fault(written.fault());
     }
@@ -109,7 +115,7 @@ int store_get(const StoreOptions& o) {
 }
 
 int store_rm(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Change);
     if (!store) return report_fault(store.fault());
     if (!(*store)->editor().read(uint8_t(o.area), o.name))
         return report_fault(
@@ -140,7 +146,7 @@ std::string number_text(float v) {
 }
 
 int store_saves_json(const StoreOptions& o) {
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     SaveSlots slots;
     for (int slot = 1; slot <= launcher::SAVE_SLOT_COUNT; ++slot) {
@@ -169,7 +175,7 @@ int store_load_saves(const StoreOptions& o) {
     auto slots = saves_from_json(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     if (!slots) return report_fault(file_fault(o.source, slots.fault().message));
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Change);
     if (!store) return report_fault(store.fault());
     for (size_t s = 0; s < slots->size(); ++s) {
         if (!(*slots)[s]) continue;
@@ -191,7 +197,7 @@ int store_load_saves(const StoreOptions& o) {
 
 int store_saves(const StoreOptions& o) {
     if (o.json) return store_saves_json(o);
-    auto store = StoreSession::open(o.file);
+    auto store = StoreSession::open(o.file, StoreUse::Read);
     if (!store) return report_fault(store.fault());
     const int first = o.slot ? o.slot : 1;
     const int last = o.slot ? o.slot : launcher::SAVE_SLOT_COUNT;

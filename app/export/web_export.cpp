@@ -120,7 +120,7 @@ Expected<WebExport> export_script(const std::string& path, const std::string& na
 Expected<WebExport> export_store(const std::string& path, const std::string& name) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return file_fault(path, "no such store image");
-    auto store = StoreSession::open(path);
+    auto store = StoreSession::open(path, StoreUse::Read);
     if (!store) return store.fault();
     WebExport what;
     if (!name.empty()) {

@@ -6,12 +6,15 @@
 
 #include "app/cli/report.h"
 #include "app/image/grey_picture.h"
+#include "app/run/stop_signals.h"
 
 namespace app {
 
 void InteractiveDisplay::on_time(platform::Machine& machine) {
     service(machine, false);
-    while (paused_) {
+    // A stop signal ends a pause and the wait for real time: the session stops the
+    // program once this returns.
+    while (paused_ && !StopSignals::requested()) {
         wait_real(PAUSE_SLICE);
         service(machine, false);
     }
@@ -26,7 +29,7 @@ void InteractiveDisplay::on_time(platform::Machine& machine) {
     for (RealClock::time_point now = RealClock::now(); now < due; now = RealClock::now()) {
         wait_real(std::min<RealClock::duration>(due - now, INPUT_PERIOD));
         service(machine, false);
-        if (paused_ || fast_forward_ || restart_pacing_) return;
+        if (paused_ || fast_forward_ || restart_pacing_ || StopSignals::requested()) return;
     }
 }
 

@@ -54,7 +54,6 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const Sessio
 }
 
 void TerminalDisplay::poll_input(platform::Machine& machine) {
-    if (terminal_.interrupt_requested()) throw UserStop{};
     for (const std::string& key : parse_terminal_keys(terminal_.read_available()))
         host_key_typed(machine, key);
 }

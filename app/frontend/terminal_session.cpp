@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/run/stop_signals.h"
+
 namespace app {
 
 namespace {
@@ -16,13 +18,14 @@ namespace {
 // need here: the settings to put back and the bytes that undo our screen changes.
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+// The signals that only ask a run to stop (Ctrl-C among them) are the session's
+// (stop_signals.h): it gives the terminal back on its way out. These end the process.
+constexpr int ENDING_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
 struct ActiveTerminal {
     bool raw = false;
     termios saved{};
     std::atomic<bool> redraw{false};
-    std::atomic<bool> interrupted{false};
 };
 ActiveTerminal active;
 
@@ -58,13 +61,6 @@ void on_ending_signal(int sig) {
     restore_terminal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
-}
-
-// The first Ctrl-C asks the run to stop at the display's next look at its input, so
-// that it ends as when the window is closed, with the store written back. A second
-// one, should that look never come, ends the process at once.
-void on_interrupt_signal(int sig) {
-    if (active.interrupted.exchange(true)) on_ending_signal(sig);
 }
 
 void on_stop_signal(int) {
@@ -103,21 +99,20 @@ TerminalSession::TerminalSession() {
         std::atexit(restore_at_exit);
         exit_hook = true;
     }
-    active.interrupted = false;
     for (int sig : ENDING_SIGNALS) std::signal(sig, on_ending_signal);
-    std::signal(SIGINT, on_interrupt_signal);
     std::signal(SIGTSTP, on_stop_signal);
     std::signal(SIGCONT, on_continue_signal);
     std::signal(SIGWINCH, on_resize_signal);
     enter_raw();
+    forced_exit_ = at_forced_exit(restore_terminal);
     ok_ = true;
 }
 
 TerminalSession::~TerminalSession() {
     if (!ok_) return;
+    forget_at_forced_exit(forced_exit_);
     restore_terminal();
     for (int sig : ENDING_SIGNALS) std::signal(sig, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
     std::signal(SIGCONT, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
@@ -135,10 +130,6 @@ int TerminalSession::rows() const {
 
 bool TerminalSession::take_redraw_request() {
     return active.redraw.exchange(false);
-}
-
-bool TerminalSession::interrupt_requested() const {
-    return active.interrupted;
 }
 
 std::string TerminalSession::read_available() {

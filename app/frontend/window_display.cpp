@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/frontend/lcd_tint.h"
+#include "app/frontend/window_connection.h"
 #include "app/frontend/window_layout.h"
 
 namespace app {
@@ -121,6 +122,9 @@ bool start_video(std::string& why) {
         if (variable("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     }
+    // The stop signals are the session's (stop_signals.h): SDL's own handlers would turn
+    // SIGTERM into a window close and lose its exit status.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     const char* name =
         variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : variable("DISPLAY");
@@ -174,6 +178,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
         return nullptr;
     }
     SDL_SetWindowMinimumSize(d->window_, MINIMUM_WIDTH, MINIMUM_HEIGHT);
+    watch_window_connection();
     return d;
 }
 
@@ -185,6 +190,7 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::poll_input(platform::Machine& machine) {
+    check_window_connection(window_);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -1,5 +1,6 @@
 // PNG reading through libpng's simplified interface, which turns any colour type into
-// 8-bit grey and composes transparency onto a background we give (white paper).
+// 8-bit grey and composes transparency onto a background we give (white paper). Its
+// messages are the library's own words, so a refusal says in ours what failed.
 
 #include <png.h>
 
@@ -13,7 +14,7 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        return Fault{EXIT_FAILURE_STATUS, std::string("bad PNG: ") + png.message};
+        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its header cannot be read"};
     if (png.width == 0 || png.height == 0 || png.width > MAX_PICTURE_SIDE ||
         png.height > MAX_PICTURE_SIDE) {
         png_image_free(&png);
@@ -24,9 +25,8 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     picture.luminance.resize(PNG_IMAGE_SIZE(png));
     png_color white{255, 255, 255};
     if (!png_image_finish_read(&png, &white, picture.luminance.data(), 0, nullptr)) {
-        const std::string why = png.message;
         png_image_free(&png);
-        return Fault{EXIT_FAILURE_STATUS, "bad PNG: " + why};
+        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its picture data are damaged"};
     }
     png_image_free(&png);
     return picture;

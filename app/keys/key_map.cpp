@@ -2,16 +2,16 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/keys/text_util.h"
+#include "platform/host/host_file.h"
 
 namespace app {
 
 namespace {
+
+// A key map is a few hundred short lines at most.
+constexpr uint64_t MAX_KEY_MAP_BYTES = 1u << 20;
 
 // Named host keys, by the spelling front ends and documentation use.
 constexpr std::array<std::string_view, 16> NAMED_HOST_KEYS{
@@ -143,17 +143,14 @@ Outcome apply_key_config(KeyMap& map, std::string_view text, const std::string& 
 Expected<KeyMap> load_key_map(const std::string& config_path) {
     KeyMap map = default_key_map();
     if (config_path.empty()) return map;
+    const platform::HostRead file =
+        platform::host_read_file(config_path, MAX_KEY_MAP_BYTES, "a key map can be");
     // No config file is the usual case: the defaults hold.
-    std::error_code error;
-    if (!std::filesystem::exists(config_path, error)) return map;
-    std::ifstream in(config_path, std::ios::binary);
-    if (!in)
-        return file_fault(config_path,
-                          std::string("cannot open the key map: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return file_fault(config_path, "cannot read the key map");
-    const Outcome applied = apply_key_config(map, text.str(), config_path);
+    if (file.os_error == ENOENT) return map;
+    if (file.os_error) return file_fault(config_path, "cannot open the key map: " + file.fault);
+    if (!file.ok()) return file_fault(config_path, file.fault);
+    const Outcome applied =
+        apply_key_config(map, std::string(file.bytes.begin(), file.bytes.end()), config_path);
     if (!applied) return applied.fault();
     return map;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/run/host_files.h"
+#include "app/run/stop_signals.h"
 #include "devlib/fills.h"
 #include "devlib/screen.h"
 #include "interpreter/image/image_marker.h"
@@ -57,6 +58,7 @@ Expected<std::shared_ptr<DeviceDrive>> DeviceDrive::make() {
     if (!mkdtemp(pattern.data()))
         return file_fault(base.string(), "cannot make the device's drive folder");
     std::shared_ptr<DeviceDrive> drive(new DeviceDrive(pattern));
+    drive->forced_exit_ = remove_at_forced_exit(pattern);
     const std::vector<uint8_t> image = interpreter::make_interpreter_image();
     if (const Outcome written = write_host_file(pattern + "/" + INTERPRETER_FILE, image); !written)
         return written.fault();
@@ -64,6 +66,7 @@ Expected<std::shared_ptr<DeviceDrive>> DeviceDrive::make() {
 }
 
 DeviceDrive::~DeviceDrive() {
+    forget_at_forced_exit(forced_exit_);
     std::error_code error;
     std::filesystem::remove_all(folder_, error);
 }

@@ -14,7 +14,8 @@
 namespace app {
 
 // The folder that stands for drive C: of the device, holding VALDRUNE.EXE in its
-// run-in-place layout. Made in the temporary folder for one session, removed with it.
+// run-in-place layout. Made in the temporary folder for one session, removed with it,
+// and by a forced exit (stop_signals.h).
 class DeviceDrive {
   public:
     static constexpr char LETTER = 'C';
@@ -32,6 +33,7 @@ class DeviceDrive {
   private:
     explicit DeviceDrive(std::string folder) : folder_(std::move(folder)) {}
     std::string folder_;
+    int forced_exit_ = -1;  // removed by a forced exit too
 };
 
 // TAVERLIN as the user starts it.

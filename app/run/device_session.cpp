@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -12,13 +14,18 @@
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
 #include "app/frontend/terminal_kind.h"
+#include "app/frontend/window_connection.h"
 #include "app/frontend/window_display.h"
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/paths/xdg.h"
 #include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
+#include "app/run/periodic_write_back.h"
+#include "app/run/stop_signals.h"
+#include "app/store/store_session.h"
 #include "devlib/keys.h"
+#include "platform/host/host_lock.h"
 
 namespace app {
 
@@ -58,14 +65,18 @@ class ConsoleOutput {
     std::string pending_;
 };
 
-// What the machine sees as its front end: the screenshot keeper and the display.
+// What the machine sees as its front end: the screenshot keeper, the display, the
+// periodic write-back of the store, and the stop a signal asked for.
 class SessionFrontEnd : public platform::FrontEnd {
   public:
     explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
 
     void on_time(platform::Machine& machine) override {
+        StopSignals::check();
         if (capturing_) capture_.on_time(machine);
         if (display_) display_->on_time(machine);
+        StopSignals::check();
+        write_back_.on_time(machine.store());
     }
     void on_exit_path(platform::Machine& machine) override {
         if (capturing_) capture_.on_exit_path(machine);
@@ -76,6 +87,7 @@ class SessionFrontEnd : public platform::FrontEnd {
 
   private:
     bool capturing_;
+    PeriodicWriteBack write_back_;
 };
 
 // Tells whether a program ended by handing over to another one (exec) or by itself, and
@@ -120,6 +132,58 @@ Expected<std::unique_ptr<platform::FrontEnd>> open_display(DisplayKind kind,
     if (!display) return Fault{EXIT_FAILURE_STATUS, why};
     return display;
 }
+
+// What a run leaves: the store written back, the screenshot, the memory dump, the keys
+// it recorded. The status of the last that could not be kept (each reported), 0 when
+// all were.
+int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
+                 platform::Machine& machine, ScreenCapture& capture,
+                 const std::string& recorded_keys) {
+    int failure = 0;
+    const auto keep = [&](const Outcome& outcome) {
+        if (!outcome) failure = report_fault(outcome.fault());
+    };
+    if (!session.store_image.empty()) {
+        // Machine::run writes the store back at a program's end; a run the user stopped
+        // still keeps what the programs changed so far.
+        try {
+            machine.store().write_back();
+        } catch (const platform::StoreImageError& e) {
+            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
+        }
+    }
+    if (!options.screenshot.empty())
+        keep(write_lcd_picture(options.screenshot, capture.picture(machine)));
+    if (!options.dump_memory.empty())
+        keep(write_host_file(options.dump_memory, machine.memory().all()));
+    if (!options.record_keys.empty())
+        keep(write_host_file(options.record_keys,
+                             std::span(reinterpret_cast<const uint8_t*>(recorded_keys.data()),
+                                       recorded_keys.size())));
+    return failure;
+}
+
+// Sets, for the life of the object, what a window that lost its connection does: the
+// run ends at the moment of time it is at, with what it made kept.
+class ConnectionLostEnding {
+  public:
+    ConnectionLostEnding(const CheckedRunOptions& options, const DeviceSession& session,
+                         const std::unique_ptr<platform::Machine>& machine, ScreenCapture& capture,
+                         const KeyRecording& recording) {
+        on_window_connection_lost([&options, &session, &machine, &capture, &recording] {
+            if (!machine) return;  // before the device's first start: nothing to keep
+            machine->set_front_end(nullptr);
+            report("stopped: the window's connection to the display was lost");
+            const int failure = keep_results(options, session, *machine, capture, recording.text());
+            run_forced_exit_actions();
+            std::fflush(nullptr);
+            ::_exit(failure ? failure : EXIT_INTERRUPTED);
+        });
+    }
+    ~ConnectionLostEnding() { on_window_connection_lost(nullptr); }
+    ConnectionLostEnding(const ConnectionLostEnding&) = delete;
+    ConnectionLostEnding& operator=(const ConnectionLostEnding&) = delete;
+};
 
 }  // namespace
 
@@ -212,6 +276,19 @@ Expected<std::unique_ptr<platform::Machine>> make_machine(
 }  // namespace
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session) {
+    // Installed first: a signal from now on ends the run by its usual way out.
+    const StopSignals stop_signals;
+    std::unique_ptr<platform::HostLock> lock;
+    if (!session.store_image.empty()) {
+        // A missing image leaves no lock file behind for a mistyped name.
+        if (::access(session.store_image.c_str(), F_OK) != 0)
+            return report_fault(file_fault(session.store_image,
+                                           std::string("cannot be read: ") + std::strerror(errno)));
+        // The store is written back at the end: a place it cannot go is found out now.
+        auto locked = lock_store_for_change(session.store_image);
+        if (!locked) return report_fault(locked.fault());
+        lock = std::move(*locked);
+    }
     ConsoleOutput console;
     platform::MachineSettings settings;
     if (options.tick_hz > 0) settings.clock.timer_hz = options.tick_hz;
@@ -237,6 +314,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     KeyRecording recording;
 
     std::unique_ptr<platform::Machine> made;
+    const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_,
+                                               recording);
     int status = 0;
     std::string stopped;
     // The first program of this start of the device: the session's own, or after F5
@@ -298,12 +377,21 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         } catch (const UserStop&) {
             status = EXIT_INTERRUPTED;
             stopped = "stopped by the user";
+        } catch (const SignalStop& stop) {
+            status = stop_status(stop.signal);
+            stopped = "stopped by " + signal_words(stop.signal);
         } catch (const platform::StoreImageError& e) {
             // The program left the store inconsistent; the image on the disk stays as it was.
             status = EXIT_FAILURE_STATUS;
             stopped = e.what();
         }
         machine.set_front_end(nullptr);
+        // A signal that came after the last moment of time still ends the run as a stop.
+        if (const int signal = StopSignals::requested(); signal && stopped.empty()) {
+            status = stop_status(signal);
+            stopped = "stopped by " + signal_words(signal);
+            break;
+        }
         if (!restart) break;
         // The next start finds the store as this one left it.
         if (!session.store_image.empty()) {
@@ -330,32 +418,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     if (session.report) session.report->release();
     if (!stopped.empty()) report(stopped);
 
-    int failure = 0;
-    const auto keep = [&](const Outcome& outcome) {
-        if (!outcome) failure = report_fault(outcome.fault());
-    };
-    if (!session.store_image.empty()) {
-        // Machine::run writes the store back at a program's end; a run the user stopped
-        // still keeps what the programs changed so far.
-        try {
-            machine.store().write_back();
-        } catch (const platform::StoreImageError& e) {
-            keep(Fault{EXIT_FAILURE_STATUS, e.what()});
-        }
-    }
     if (session.show_last_picture)
         session.show_last_picture(front_end.capture_.picture(machine),
                                   machine.lcd().contrast_level());
-    if (!options.screenshot.empty())
-        keep(write_lcd_picture(options.screenshot, front_end.capture_.picture(machine)));
-    if (!options.dump_memory.empty())
-        keep(write_host_file(options.dump_memory, machine.memory().all()));
-    if (!options.record_keys.empty()) {
-        const std::string keys = recording.text();
-        keep(
-            write_host_file(options.record_keys,
-                            std::span(reinterpret_cast<const uint8_t*>(keys.data()), keys.size())));
-    }
+    const int failure =
+        keep_results(options, session, machine, front_end.capture_, recording.text());
     if (session.finished) session.finished(machine, status);
     return failure ? failure : status;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Whole files of the host, read and written with messages that name the file and the
-// fault. Writes go to a temporary file beside the target and are renamed into place,
-// so a reader never sees half a file.
+// fault. Reads take only a regular file of a plausible size, checked before a byte is
+// read; writes go through the host's one writer (platform/host/host_file.h): a file is
+// replaced atomically, a device or FIFO written in place, "-" is standard output.
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli/fault.h"
@@ -15,7 +17,12 @@ namespace app {
 // Files larger than this are refused: nothing nimbaro reads is near it.
 constexpr uint64_t MAX_HOST_FILE_BYTES = 64u << 20;
 
-Expected<std::vector<uint8_t>> read_host_file(const std::string& path);
+// `limit_words` says what the bound stands for in the refusal ("a key map can be").
+Expected<std::vector<uint8_t>> read_host_file(const std::string& path,
+                                              uint64_t max_bytes = MAX_HOST_FILE_BYTES,
+                                              std::string_view limit_words = "nimbaro reads");
 Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes);
+// Finds out before a run whether `path` can be written, with the OS's reason if not.
+Outcome check_output_path(const std::string& path);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/run/run_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 
 #include "app/image/grey_picture.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr double MAX_TICK_HZ = 10'000;
 // A year of virtual time; far from overflowing the nanosecond clock.
 constexpr uint64_t MAX_TIMEOUT_MS = 365ull * 24 * 3600 * 1000;
+// A key script of hours of typing is a few megabytes.
+constexpr uint64_t MAX_KEY_SCRIPT_BYTES = 16u << 20;
 }  // namespace
 
 void add_run_options(CLI::App& command, RunOptions& options) {
@@ -109,7 +112,8 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
     std::string key_text = options.keys;
     if (!key_text.empty() && key_text[0] == '@') {
         // --keys @FILE: the events are the file's, as --record-keys writes them.
-        auto bytes = read_host_file(key_text.substr(1));
+        auto bytes =
+            read_host_file(key_text.substr(1), MAX_KEY_SCRIPT_BYTES, "a key script can be");
         if (!bytes) return bytes.fault();
         key_text.assign(bytes->begin(), bytes->end());
     }
@@ -125,6 +129,13 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         return usage_fault("--screenshot: \"" + options.screenshot + "\" must end in .png or .pgm");
     checked.screenshot = options.screenshot;
     checked.dump_memory = options.dump_memory;
+    // An output that cannot be written is found out now, not after a long run.
+    const std::string* const outputs[] = {&checked.screenshot, &checked.dump_memory,
+                                          &options.record_keys};
+    for (const std::string* output : outputs) {
+        if (output->empty()) continue;
+        if (const Outcome can = check_output_path(*output); !can) return can.fault();
+    }
     if (!options.seed.empty()) {
         auto seed = parse_seed(options.seed);
         if (!seed) return seed.fault();

@@ -1,10 +1,11 @@
 #include "app/run/script_report.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "platform/host/host_file.h"
 
 namespace app {
 
@@ -17,13 +18,15 @@ using interpreter::ScriptFrame;
 // So many active functions that they, not the data, are what filled the memory.
 constexpr size_t DEEP_STACK = 200;
 
-// A source file's text, when the chunk's name is a file that can be read from here.
+// Lua source is text of any length a person writes; far below this.
+constexpr uint64_t MAX_SOURCE_BYTES = 16u << 20;
+
+// A source file's text, when the chunk's name is a file that can be read from here. A
+// chunk may name anything: only a plausible regular file is read, so a FIFO or a device
+// named there neither blocks nor floods the memory.
 std::string read_named_source(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const platform::HostRead file = platform::host_read_file(path, MAX_SOURCE_BYTES, "a source");
+    return file.ok() ? std::string(file.bytes.begin(), file.bytes.end()) : std::string();
 }
 
 std::string source_line(const std::string& text, int line) {

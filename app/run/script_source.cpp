@@ -7,13 +7,18 @@
 
 namespace app {
 
+namespace {
+// Lua source is text of any length a person writes; a chunk is far smaller.
+constexpr uint64_t MAX_SCRIPT_BYTES = 16u << 20;
+}  // namespace
+
 bool is_device_chunk(std::span<const uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == 0x1B && bytes[1] == 'L' && bytes[2] == 'u' &&
            bytes[3] == 'a';
 }
 
 Expected<std::vector<uint8_t>> script_chunk(const std::string& path) {
-    auto bytes = read_host_file(path);
+    auto bytes = read_host_file(path, MAX_SCRIPT_BYTES, "a script can be");
     if (!bytes) return bytes.fault();
     if (is_device_chunk(*bytes)) return std::move(*bytes);
     return compile_source(std::string(bytes->begin(), bytes->end()), path);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos/exe_loader.h"
+#include "platform/host/host_file.h"
 #include "platform/machine/machine.h"
 #include "platform/memory/device_map.h"
 
@@ -135,14 +134,11 @@ std::optional<std::filesystem::path> Dos::host_path(const std::string& dos_path)
 
 int Dos::exec(const std::string& dos_path, const std::vector<std::string>& argv) {
     const auto path = host_path(dos_path);
-    std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec)) return ENOENT;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return ENOENT;
-    // One read of the whole file: the interpreter's image is large, and exec runs often.
-    std::vector<uint8_t> file(size_t(std::filesystem::file_size(*path, ec)));
-    if (ec || !in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size())))
-        return ENOENT;
+    if (!path) return ENOENT;
+    // No program is larger than the memory it is loaded into.
+    HostRead read = host_read_file(path->string(), ADDRESS_SPACE_BYTES, "the device's memory");
+    if (!read.ok()) return ENOENT;
+    std::vector<uint8_t> file = std::move(read.bytes);
     const ExecutableFormat* format = machine_.recognise(file);
     if (!format) return ENOEXEC;
     // DOS refuses a file it cannot load before the running program gives up its memory.

@@ -1,9 +1,8 @@
 #include "platform/lcd/image_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "platform/host/host_file.h"
 
 namespace platform {
 
@@ -25,21 +24,31 @@ bool check_image_scale(int scale, std::string& fault) {
     return false;
 }
 
-bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int scale,
-               std::string& fault) {
-    if (!check_image_scale(scale, fault)) return false;
-    const std::vector<uint8_t> pixels = file_pixels(image, scale);
-    std::ofstream out(file, std::ios::binary);
-    if (out) {
-        out << "P5\n" << LCD_WIDTH * scale << ' ' << LCD_HEIGHT * scale << "\n255\n";
-        out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
-        out.close();
-    }
-    if (!out) {
-        fault = file.string() + ": " + std::strerror(errno ? errno : EIO);
+bool write_picture_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                        std::string& fault) {
+    if (bytes.empty()) {
+        fault = file.string() + ": the picture could not be encoded";
         return false;
     }
-    return true;
+    const std::string why = host_write_file(file.string(), bytes);
+    if (why.empty()) return true;
+    fault = file.string() + ": cannot be written: " + why;
+    return false;
+}
+
+std::vector<uint8_t> encode_pgm(const LcdImage& image, int scale) {
+    const std::string header = "P5\n" + std::to_string(LCD_WIDTH * scale) + " " +
+                               std::to_string(LCD_HEIGHT * scale) + "\n255\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    const std::vector<uint8_t> pixels = file_pixels(image, scale);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int scale,
+               std::string& fault) {
+    return check_image_scale(scale, fault) &&
+           write_picture_file(file, encode_pgm(image, scale), fault);
 }
 
 }  // namespace platform

@@ -20,6 +20,11 @@ namespace platform {
 
 using StoreTable = std::array<uint8_t, STORE_TABLE_BYTES>;
 
+// An image holds at most the whole store, with its header, table and checksum: anything
+// larger is not one, and is refused before it is read.
+constexpr uint64_t MAX_STORE_IMAGE_BYTES =
+    20 + STORE_TABLE_BYTES + 4 + (STORE_LIMIT - STORE_LOWEST);
+
 struct StoreImage {
     uint32_t base = STORE_BASE;  // linear address of the first used byte (area 0's start)
     StoreTable table{};
@@ -56,10 +61,11 @@ std::optional<std::string> store_fault(const StoreImage& image);
 std::vector<uint8_t> encode_store_image(const StoreImage& image);
 StoreImage decode_store_image(std::span<const uint8_t> bytes, const std::string& file_name);
 
+// Refuses, before reading it, anything but a regular file of at most the size of the
+// whole store.
 StoreImage read_store_image(const std::filesystem::path& path);
-// Refuses an inconsistent store; writes a temporary file in the same folder, flushes it
-// to the disk and renames it over the old image, so the old image stays whole until the
-// new one is complete.
+// Refuses an inconsistent store; writes the image with the host's one writer, which
+// replaces a file atomically, so the old image stays whole until the new one is.
 void write_store_image(const std::filesystem::path& path, const StoreImage& image);
 
 }  // namespace platform

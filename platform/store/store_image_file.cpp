@@ -1,16 +1,9 @@
 // The store image file: a fixed header, the area table, the used bytes and a CRC-32 of
 // everything before it. All numbers little-endian.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/host/host_file.h"
 #include "platform/store/crc32.h"
 #include "platform/store/store_image.h"
 
@@ -24,6 +17,7 @@ constexpr uint16_t IMAGE_VERSION = 1;
 constexpr uint32_t IMAGE_HEADER_BYTES = 8 + 2 + 2 + 4 + 4;
 constexpr uint32_t IMAGE_CRC_BYTES = 4;
 constexpr uint32_t IMAGE_FIXED_BYTES = IMAGE_HEADER_BYTES + STORE_TABLE_BYTES + IMAGE_CRC_BYTES;
+static_assert(MAX_STORE_IMAGE_BYTES == IMAGE_FIXED_BYTES + (STORE_LIMIT - STORE_LOWEST));
 
 uint32_t get32(const uint8_t* p) {
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -43,10 +37,6 @@ uint32_t crc_of(std::span<const uint8_t> bytes) {
 
 [[noreturn]] void refuse(const std::string& file, const std::string& fault) {
     throw StoreImageError(file + ": " + fault);
-}
-
-std::string system_error(int error) {
-    return std::strerror(error);
 }
 
 }  // namespace
@@ -100,57 +90,19 @@ StoreImage decode_store_image(std::span<const uint8_t> bytes, const std::string&
 }
 
 StoreImage read_store_image(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) refuse(path.string(), "cannot be read: " + system_error(errno));
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) refuse(path.string(), "cannot be read: " + system_error(errno));
-    return decode_store_image(bytes, path.string());
+    const HostRead file =
+        host_read_file(path.string(), MAX_STORE_IMAGE_BYTES, "any store image can be");
+    if (file.os_error) refuse(path.string(), "cannot be read: " + file.fault);
+    if (!file.ok()) refuse(path.string(), file.fault);
+    return decode_store_image(file.bytes, path.string());
 }
 
 void write_store_image(const std::filesystem::path& path, const StoreImage& image) {
     const std::string name = path.string();
     if (auto fault = store_fault(image))
         refuse(name, "not written, the store is inconsistent: " + *fault);
-    const std::vector<uint8_t> bytes = encode_store_image(image);
-
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string hidden_name = ".";
-    hidden_name += path.filename().string();
-    hidden_name += ".XXXXXX";
-    std::string temporary = (folder / hidden_name).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) refuse(name, "cannot create a temporary file beside it: " + system_error(errno));
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            refuse(name, "cannot be written: " + system_error(error));
-        }
-        written += size_t(n);
-    }
-    // mkstemp makes the file private; an image is an ordinary user file.
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        refuse(name, "cannot be flushed to the disk: " + system_error(error));
-    }
-    if (::rename(temporary.c_str(), name.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        refuse(name, "cannot be replaced: " + system_error(error));
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (const std::string fault = host_write_file(name, encode_store_image(image)); !fault.empty())
+        refuse(name, "cannot be written: " + fault);
 }
 
 }  // namespace platform

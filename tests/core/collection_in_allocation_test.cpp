@@ -121,20 +121,33 @@ const Case CASES[] = {
       }
       local expected = {"attempt to index local 't' %(a nil value%)", "^k1!$", "^v1%?$",
                         "^sum$", "^r3$"}
-      local function down(n, probe)
-        if n > 0 then return (down(n - 1, probe)) end
-        return probe()
+      -- Each level of down holds `pad' extra arguments (a vararg function
+      -- keeps them below its frame), so that over the depths and pads the
+      -- probe's frame meets the stack's end at every distance. No C function
+      -- runs at the bottom: its call would keep 20 slots free above it.
+      local fill = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+      local function down(n, probe, ...)
+        if n > 0 then return (down(n - 1, probe, ...)) end
+        return (probe())
       end
-      for depth = 0, 120 do
-        for i = 1, #probes do
-          stored.v = nil
-          local ok, result = lib.pcall(down, depth, probes[i])
-          result = lib.tostring(result)
-          if not string.find(result, expected[i]) then
-            lib.error("probe " .. i .. " at depth " .. depth .. ": " .. result, 0)
+      local failures = ""
+      for i = 1, #probes do
+        -- a thread of its own for each probe, whose stack starts small
+        coroutine.wrap(function()
+          for depth = 0, 30 do
+            for pad = 0, 7 do
+              stored.v = nil
+              local ok, result = lib.pcall(down, depth, probes[i], lib.unpack(fill, 1, pad))
+              result = lib.tostring(result)
+              if not string.find(result, expected[i]) then
+                failures = failures .. "probe " .. i .. " at depth " .. depth .. ": " .. result .. "; "
+                return
+              end
+            end
           end
-        end
+        end)()
       end
+      if failures ~= "" then lib.error(failures, 0) end
     )lua"},
 };
 

@@ -56,4 +56,50 @@ TEST(ForeignExceptions, PassThroughAnUnprotectedCall) {
     EXPECT_EQ(host.output, "2\n");
 }
 
+// Garbage made now is collected: nothing left the collector blocked.
+bool collector_runs(lua_State* L) {
+    auto bytes = [L] { return lua_gc(L, LUA_GCCOUNT, 0) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0); };
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    for (int i = 0; i < 50; i++) {
+        lua_newtable(L);
+        lua_pop(L, 1);
+    }
+    const int dirty = bytes();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return bytes() < dirty;
+}
+
+const char* exit_while_reading(lua_State*, void*, size_t*) {
+    throw MachineExit{5};
+}
+
+int collect(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// The collector is blocked while it collects and while a chunk loads; an exception out
+// of a finalizer or out of the chunk's reader ends that scope too.
+TEST(ForeignExceptions, LeaveTheCollectorRunning) {
+    {
+        LuaTestHost host;
+        lua_State* L = host.state();
+        lua_newuserdata(L, 4);
+        lua_newtable(L);
+        lua_pushcfunction(L, exit_program);
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+        lua_pushcfunction(L, collect);
+        EXPECT_THROW(lua_pcall(L, 0, 0, 0), MachineExit);
+        EXPECT_TRUE(collector_runs(L)) << "after a finalizer";
+    }
+    {
+        LuaTestHost host;
+        lua_State* L = host.state();
+        EXPECT_THROW(lua_load(L, exit_while_reading, nullptr, "MAIN"), MachineExit);
+        EXPECT_TRUE(collector_runs(L)) << "after a load";
+    }
+}
+
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// While a run goes on, a changed store reaches its image about once a second of real
+// time, so a run that ends without its way out (kill -9, a power cut) loses at most the
+// last second. The machine reports time only between a program's operations, at a halt
+// or between two instructions of a script, never inside a store change, and a store
+// that is inconsistent even so is simply not written this time.
+
+#include <chrono>
+
+#include "platform/store/file_store.h"
+
+namespace app {
+
+class PeriodicWriteBack {
+  public:
+    static constexpr std::chrono::milliseconds PERIOD{1000};
+
+    void on_time(platform::FileStore& store);
+
+  private:
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + PERIOD;
+};
+
+}  // namespace app

@@ -1,0 +1,207 @@
+#include "platform/host/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/host/host_path.h"
+
+namespace platform {
+
+namespace {
+
+std::string os_words(int error) {
+    return std::strerror(error);
+}
+
+// The temporary file of the write under way, for host_unfinished_temporary. A signal
+// handler reads it at any moment, so it is a fixed buffer and a flag set after it.
+char unfinished_name[4096];
+volatile sig_atomic_t unfinished = 0;
+
+void note_unfinished(const std::string& name) {
+    if (name.size() >= sizeof unfinished_name) return;
+    std::memcpy(unfinished_name, name.c_str(), name.size() + 1);
+    unfinished = 1;
+}
+
+void forget_unfinished() {
+    unfinished = 0;
+}
+
+// Empty when every byte went out, else the OS's reason.
+std::string write_all(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return os_words(n < 0 ? errno : EIO);
+        done += size_t(n);
+    }
+    return {};
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A device or a FIFO keeps its place: the bytes go through it as through any writer.
+std::string write_in_place(const std::string& target, std::span<const uint8_t> bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return os_words(errno);
+    std::string fault = write_all(fd, bytes);
+    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
+    return fault;
+}
+
+std::string replace_atomically(const std::string& target, const struct stat* old,
+                               std::span<const uint8_t> bytes) {
+    const std::string folder = folder_of(target);
+    std::string temporary = folder + "/." + name_of(target) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return "cannot make a temporary file beside it: " + os_words(errno);
+    note_unfinished(temporary);
+    const auto give_up = [&](std::string why) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        forget_unfinished();
+        return why;
+    };
+    // mkstemp makes the file private; the new file has the old one's bits, or those
+    // of any new file of this user.
+    ::fchmod(fd, old ? (old->st_mode & 07777) : new_file_mode());
+    if (old && ::geteuid() == 0 && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // Kept as root's own file; the bytes matter more than the owner.
+    }
+    if (std::string fault = write_all(fd, bytes); !fault.empty()) return give_up(fault);
+    if (::fsync(fd) != 0) return give_up("cannot be flushed to the disk: " + os_words(errno));
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        forget_unfinished();
+        return "cannot be flushed to the disk: " + os_words(error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        forget_unfinished();
+        return "cannot be replaced: " + os_words(error);
+    }
+    forget_unfinished();
+    // The rename itself reaches the disk only with its folder.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+std::string refused_kind(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, which cannot be written";
+    return {};
+}
+
+}  // namespace
+
+HostRead host_read_file(const std::string& path, uint64_t max_bytes, std::string_view limit_words) {
+    HostRead r;
+    const auto fail = [&](std::string fault, int os_error = 0) {
+        r.bytes.clear();
+        r.fault = std::move(fault);
+        r.os_error = os_error;
+        return std::move(r);
+    };
+    const auto too_large = [&](uint64_t size) {
+        return fail("is " + std::to_string(size) + " bytes, more than " + std::string(limit_words) +
+                    " (" + std::to_string(max_bytes) + ")");
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(os_words(errno), errno);
+    if (!S_ISREG(st.st_mode)) return fail("is " + file_kind_words(st.st_mode) + ", not a file");
+    if (uint64_t(st.st_size) > max_bytes) return too_large(uint64_t(st.st_size));
+    // Not blocking: should the name now stand for a FIFO, the open does not wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(os_words(errno), errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("is " + file_kind_words(st.st_mode) + ", not a file");
+    }
+    r.bytes.resize(size_t(std::min<uint64_t>(uint64_t(st.st_size), max_bytes)) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == r.bytes.size()) {
+            if (got > max_bytes) break;
+            r.bytes.resize(std::min<uint64_t>(max_bytes + 1, uint64_t(got) * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail("cannot be read: " + os_words(error));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    // The file grew after it was measured.
+    if (got > max_bytes) return too_large(got);
+    r.bytes.resize(got);
+    return r;
+}
+
+std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes) {
+    if (path == "-") return write_all(STDOUT_FILENO, bytes);
+    const std::string target = host_final_path(path);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return os_words(errno);
+        return replace_atomically(target, nullptr, bytes);
+    }
+    if (S_ISREG(st.st_mode)) return replace_atomically(target, &st, bytes);
+    if (std::string refused = refused_kind(st.st_mode); !refused.empty()) return refused;
+    return write_in_place(target, bytes);
+}
+
+std::string host_write_fault(const std::string& path) {
+    if (path == "-") return {};
+    const std::string target = host_final_path(path);
+    const std::string folder = folder_of(target);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return os_words(errno);
+        struct stat in {};
+        if (::stat(folder.c_str(), &in) != 0)
+            return "its folder " + folder + ": " + os_words(errno);
+        if (!S_ISDIR(in.st_mode)) return "its folder " + folder + " is not a folder";
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            return "cannot be made in " + folder + ": " + os_words(errno);
+        return {};
+    }
+    if (std::string refused = refused_kind(st.st_mode); !refused.empty()) return refused;
+    if (::access(target.c_str(), W_OK) != 0) return os_words(errno);
+    // A regular file is replaced by a new one made beside it.
+    if (S_ISREG(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot be replaced in " + folder + ": " + os_words(errno);
+    return {};
+}
+
+const char* host_unfinished_temporary() {
+    return unfinished ? unfinished_name : "";
+}
+
+}  // namespace platform

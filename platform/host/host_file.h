@@ -1,0 +1,54 @@
+#pragma once
+// Files of the host, as everything nimbaro keeps or reads goes to and from the disk.
+//
+// Reading takes only a regular file of a plausible size. Its kind is checked before it
+// is opened (so opening a device has no effect), then again on the open descriptor,
+// which is opened without blocking (a FIFO would wait for a writer) and gives the size
+// before a byte is read; a file that grows meanwhile is still cut at the bound.
+//
+// Writing is the one writer of every file nimbaro makes. A regular file or a new path
+// is replaced atomically: a unique temporary file in the same folder is written, flushed
+// to the disk and renamed over the old one, then the folder is flushed, so a crash or a
+// power cut leaves the old file or the new one, whole. The new file keeps the old one's
+// permission bits (and, for root, its owner). A symbolic link is followed to its final
+// target, which is written that way, so the link stays a link. Anything else a path
+// names (a device, a FIFO) is written in place with a plain open and write, never
+// replaced. The path "-" is standard output.
+//
+// Faults are the OS's reasons in words, without the file's name: callers name the file.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct HostRead {
+    std::vector<uint8_t> bytes;
+    std::string fault;  // why nothing was read; empty when the bytes are the file's
+    int os_error = 0;   // errno when the OS refused to show or open it (ENOENT: no such file)
+    bool ok() const { return fault.empty(); }
+};
+
+// The whole file, at most max_bytes; a larger one is refused with "is N bytes, more
+// than LIMIT_WORDS (max_bytes)".
+HostRead host_read_file(const std::string& path, uint64_t max_bytes, std::string_view limit_words);
+
+// Empty when the bytes are in the file, else why not.
+std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes);
+// Why host_write_file would fail on this path, found out without making anything:
+// empty when it can be written.
+std::string host_write_fault(const std::string& path);
+
+// Where a chain of symbolic links ends (the path itself when it names no link); a chain
+// too long or looping is left where it stopped, for the next open to refuse.
+std::string host_final_path(const std::string& path);
+
+// The temporary file a write has made and not yet renamed into place, for a signal
+// handler to remove when the process ends inside a write; empty otherwise.
+// Async-signal-safe.
+const char* host_unfinished_temporary();
+
+}  // namespace platform
