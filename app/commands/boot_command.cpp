@@ -12,6 +12,7 @@
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
 #include "app/run/script_report.h"
+#include "app/run/store_room.h"
 
 namespace app {
 
@@ -47,6 +48,11 @@ int boot(const BootOptions& o) {
     session.restart_script = [](const std::string& script) { return make_direct_launch(script); };
     session.argv = launcher_argv();
     session.again_after_exec = true;
+    // The launcher's set-up ends the run when the store has no room for its work file.
+    session.finished = [](platform::Machine& machine, int status) {
+        if (status != EXIT_FAILURE_STATUS) return;
+        if (const auto note = store_full_note(machine)) report(*note);
+    };
     return run_device_session(*options, session);
 }
 

@@ -6,6 +6,9 @@
 //     colours, so the picture takes 64 x 22 cells and fits an 80 x 24 terminal. Where a
 //     cell's six pixels hold more than two shades (grey mode), the darker ones take the
 //     mean of their shades and the lighter ones theirs.
+// Without colour a pixel is ink or paper (darker than a threshold or not) and the glyph
+// alone draws the ink; without UTF-8 the glyphs are plain characters that approximate
+// the cell's pattern.
 
 #include <cstdint>
 #include <string>
@@ -43,10 +46,22 @@ constexpr int cell_rows(CellLayout layout) {
 // blocks, or one of U+1FB00..U+1FB3B.
 uint32_t sextant_glyph(unsigned pattern);
 
+struct CellStyle {
+    bool colour = true;
+    bool utf8 = true;
+    uint8_t ink_below = 128;  // without colour: the luminance below which a pixel is ink
+};
+
+// The plain character for a half-block cell's ink (bit 0 upper, bit 1 lower pixel) or
+// for a sextant pattern (bits as for sextant_glyph).
+char plain_half_glyph(unsigned pattern);
+char plain_sextant_glyph(unsigned pattern);
+
 // Pixels given as luminance (0 black .. 255 white), already shaded for the contrast;
 // paper is the luminance of a clear pixel, for the cells past the picture's last row.
-CellGrid cells_from_picture(const std::vector<uint8_t>& luminance, CellLayout layout,
-                            uint8_t paper);
+// Without colour, fg and bg of a cell are 0.
+CellGrid cells_from_picture(const std::vector<uint8_t>& luminance, CellLayout layout, uint8_t paper,
+                            const CellStyle& style = {});
 
 std::string utf8(uint32_t code_point);
 

@@ -1,20 +1,15 @@
 #include "app/frontend/terminal_display.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 #include "app/frontend/shade.h"
 #include "app/frontend/terminal_keys.h"
+#include "app/frontend/terminal_kind.h"
 
 namespace app {
 
 namespace {
 constexpr auto NOTICE_TIME = std::chrono::seconds(4);
-
-bool terminal_has_true_colour() {
-    const char* c = std::getenv("COLORTERM");
-    return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
-}
 
 std::string move_to(int row, int column) {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
@@ -31,10 +26,15 @@ int palette_grey(uint8_t luminance) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(KeyMap keys, const SessionLabel& label)
-    : InteractiveDisplay(std::move(keys), label), true_colour_(terminal_has_true_colour()) {}
+    : InteractiveDisplay(std::move(keys), label), abilities_(terminal_abilities()) {}
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open(KeyMap keys, const SessionLabel& label,
                                                        std::string& why) {
+    // Checked before the session takes the terminal over: a refused one stays untouched.
+    if (const auto refused = terminal_refusal()) {
+        why = *refused + " (use --display window or --display none)";
+        return nullptr;
+    }
     std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(keys), label));
     if (!display->terminal_.ok()) {
         why = display->terminal_.why();
@@ -59,7 +59,8 @@ void TerminalDisplay::poll_input(platform::Machine& machine) {
 }
 
 std::string TerminalDisplay::colour(bool foreground, uint8_t luminance) const {
-    if (true_colour_) {
+    if (!abilities_.colour) return {};
+    if (abilities_.true_colour) {
         const std::string v = std::to_string(luminance);
         return std::string(foreground ? "\x1b[38;2;" : "\x1b[48;2;") + v + ";" + v + ";" + v + "m";
     }
@@ -126,7 +127,10 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
     const platform::LcdImage image = machine.lcd().render_blended();
     std::vector<uint8_t> shaded(image.size());
     for (size_t i = 0; i < image.size(); ++i) shaded[i] = shade(image[i], status.contrast_level);
-    const CellGrid grid = cells_from_picture(shaded, layout, shade(0, status.contrast_level));
+    const uint8_t paper = shade(0, status.contrast_level);
+    const CellStyle style{abilities_.colour, abilities_.utf8,
+                          uint8_t((paper + shade(255, status.contrast_level) + 1) / 2)};
+    const CellGrid grid = cells_from_picture(shaded, layout, paper, style);
     if (shown_.size() != grid.cells.size()) {
         // A new layout: start from a clean screen.
         if (!shown_.empty()) out += "\x1b[0m\x1b[2J" + move_to(0, 0) + "\x1b[7m" + line + "\x1b[0m";

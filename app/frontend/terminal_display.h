@@ -2,7 +2,9 @@
 // The LCD in a terminal: each character cell shows two pixels, one above the other, as
 // an upper half block in the colours of both, so the 128 x 64 pixels take 128 x 32
 // cells below a status line. Colours are 24-bit greys where the terminal says it has
-// them (COLORTERM), else the 256-colour palette's grey ramp. Only the cells that changed
+// them (COLORTERM), else the 256-colour palette's grey ramp; none under NO_COLOR, and
+// plain characters where the locale is not UTF-8 (terminal_kind.h), whose TERM check
+// also refuses terminals the display cannot drive. Only the cells that changed
 // are sent. Terminals report no key releases, so a key counts as held for a short time
 // after each key event (auto-repeat keeps it held).
 
@@ -15,6 +17,7 @@
 
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/terminal_cells.h"
+#include "app/frontend/terminal_kind.h"
 #include "app/frontend/terminal_session.h"
 
 namespace app {
@@ -42,7 +45,7 @@ class TerminalDisplay : public InteractiveDisplay {
     void draw_too_small(int columns, int rows);
 
     TerminalSession terminal_;
-    bool true_colour_ = false;
+    TerminalAbilities abilities_;
     // The cells as last drawn; empty: draw everything.
     std::vector<TerminalCell> shown_;
     std::pair<int, int> too_small_shown_{0, 0};  // the size last reported as too small

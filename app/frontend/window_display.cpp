@@ -9,6 +9,7 @@
 
 #include "app/frontend/lcd_tint.h"
 #include "app/frontend/window_connection.h"
+#include "app/frontend/window_layout.h"
 
 namespace app {
 
@@ -16,28 +17,32 @@ namespace {
 
 // SDL and what it pulls in (X11, Wayland, sound) are loaded when a window is first
 // wanted, not at start: headless and terminal runs never map them.
-#define NIMBARO_SDL_FUNCTIONS(X) \
-    X(SDL_CreateRenderer)        \
-    X(SDL_CreateTexture)         \
-    X(SDL_CreateWindow)          \
-    X(SDL_DestroyRenderer)       \
-    X(SDL_DestroyTexture)        \
-    X(SDL_DestroyWindow)         \
-    X(SDL_GetError)              \
-    X(SDL_InitSubSystem)         \
-    X(SDL_LockTexture)           \
-    X(SDL_PollEvent)             \
-    X(SDL_QuitSubSystem)         \
-    X(SDL_RenderClear)           \
-    X(SDL_RenderCopy)            \
-    X(SDL_RenderPresent)         \
-    X(SDL_RenderSetIntegerScale) \
-    X(SDL_RenderSetLogicalSize)  \
-    X(SDL_SetHintWithPriority)   \
-    X(SDL_SetRenderDrawColor)    \
-    X(SDL_SetWindowMinimumSize)  \
-    X(SDL_SetWindowTitle)        \
-    X(SDL_UnlockTexture)         \
+#define NIMBARO_SDL_FUNCTIONS(X)  \
+    X(SDL_CreateRenderer)         \
+    X(SDL_CreateTexture)          \
+    X(SDL_CreateWindow)           \
+    X(SDL_DestroyRenderer)        \
+    X(SDL_DestroyTexture)         \
+    X(SDL_DestroyWindow)          \
+    X(SDL_GetDesktopDisplayMode)  \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError)               \
+    X(SDL_GetRendererOutputSize)  \
+    X(SDL_InitSubSystem)          \
+    X(SDL_LockTexture)            \
+    X(SDL_PollEvent)              \
+    X(SDL_QuitSubSystem)          \
+    X(SDL_RenderClear)            \
+    X(SDL_RenderCopy)             \
+    X(SDL_RenderPresent)          \
+    X(SDL_RenderSetIntegerScale)  \
+    X(SDL_RenderSetLogicalSize)   \
+    X(SDL_SetHintWithPriority)    \
+    X(SDL_SetRenderDrawColor)     \
+    X(SDL_SetTextureScaleMode)    \
+    X(SDL_SetWindowMinimumSize)   \
+    X(SDL_SetWindowTitle)         \
+    X(SDL_UnlockTexture)          \
     X(SDL_WasInit)
 
 struct Sdl {
@@ -204,6 +209,19 @@ bool start_video(std::string& why) {
     return false;
 }
 
+// The scale that fits the screen the window opens on (the first one, where a centred
+// window goes).
+int screen_scale() {
+    SDL_Rect room{};
+    if (sdl().SDL_GetDisplayUsableBounds(0, &room) != 0 || room.w <= 0 || room.h <= 0) {
+        SDL_DisplayMode mode{};
+        if (sdl().SDL_GetDesktopDisplayMode(0, &mode) != 0) return WindowDisplay::START_SCALE;
+        room.w = mode.w;
+        room.h = mode.h;
+    }
+    return opening_scale(room.w, room.h, WindowDisplay::START_SCALE);
+}
+
 }  // namespace
 
 bool window_available(std::string& why) {
@@ -221,13 +239,12 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
                                                    std::string& why) {
     if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
+    const int scale = screen_scale();
     d->window_ = sdl().SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        platform::LCD_WIDTH * START_SCALE,
-                                        platform::LCD_HEIGHT * START_SCALE, SDL_WINDOW_RESIZABLE);
+                                        platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
+                                        SDL_WINDOW_RESIZABLE);
     if (d->window_) d->renderer_ = sdl().SDL_CreateRenderer(d->window_, -1, 0);
     if (d->renderer_) {
-        sdl().SDL_RenderSetLogicalSize(d->renderer_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
-        sdl().SDL_RenderSetIntegerScale(d->renderer_, SDL_TRUE);
         d->texture_ = sdl().SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
                                               SDL_TEXTUREACCESS_STREAMING, platform::LCD_WIDTH,
                                               platform::LCD_HEIGHT);
@@ -236,7 +253,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
         why = std::string("cannot open a window: ") + sdl().SDL_GetError();
         return nullptr;
     }
-    sdl().SDL_SetWindowMinimumSize(d->window_, platform::LCD_WIDTH, platform::LCD_HEIGHT);
+    sdl().SDL_SetWindowMinimumSize(d->window_, MINIMUM_WIDTH, MINIMUM_HEIGHT);
     watch_window_connection();
     return d;
 }
@@ -296,7 +313,14 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
     sdl().SDL_UnlockTexture(texture_);
     sdl().SDL_SetRenderDrawColor(renderer_, BORDER_RGB[0], BORDER_RGB[1], BORDER_RGB[2], 255);
     sdl().SDL_RenderClear(renderer_);
-    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int width = 0, height = 0;
+    sdl().SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect place = picture_rect(width, height);
+    // Scaled down, neighbouring pixels are blended rather than some of them dropped.
+    const bool shrunk = place.width < platform::LCD_WIDTH;
+    sdl().SDL_SetTextureScaleMode(texture_, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     sdl().SDL_RenderPresent(renderer_);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The LCD in a window (SDL2): the picture as the eye sees it, grey planes blended, at
 // the current contrast, scaled by a whole number so pixels stay square and sharp, the
-// aspect kept with borders when the window is resized. The title names the running
-// program and script, and shows when the run is paused or fast.
+// aspect kept with borders when the window is resized (window_layout.h). The window
+// opens at the largest scale up to START_SCALE that fits its screen. The title names
+// the running program and script, and shows when the run is paused or fast.
 
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ bool window_available(std::string& why);
 class WindowDisplay : public InteractiveDisplay {
   public:
     static constexpr int START_SCALE = 6;
+    // Smaller than the LCD: the picture then shrinks to fit.
+    static constexpr int MINIMUM_WIDTH = 32;
+    static constexpr int MINIMUM_HEIGHT = 16;
 
     // Empty, with the reason in why, when no window can be opened.
     static std::unique_ptr<WindowDisplay> open(KeyMap keys, const SessionLabel& label,

@@ -13,6 +13,7 @@
 #include "app/frontend/interactive_display.h"
 #include "app/frontend/screen_capture.h"
 #include "app/frontend/terminal_display.h"
+#include "app/frontend/terminal_kind.h"
 #include "app/frontend/window_connection.h"
 #include "app/frontend/window_display.h"
 #include "app/image/grey_picture.h"
@@ -197,11 +198,17 @@ DisplayKind choose_display(std::optional<DisplayKind> asked) {
     if (asked) return *asked;
     std::string why;
     if (window_available(why)) return DisplayKind::Window;
-    const bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+    bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
     // A display that is named but does not open is worth a word; none named is the
-    // usual case of a terminal or a script.
+    // usual case of a terminal or a script. So is a terminal the display cannot draw on.
+    std::optional<std::string> refused;
+    if (terminal) refused = terminal_refusal();
     if (why.rfind("cannot", 0) == 0)
-        report(why + "; " + (terminal ? "using the terminal" : "running without a display"));
+        report(why + "; " +
+               (terminal && !refused ? "using the terminal" : "running without a display"));
+    else if (refused)
+        report(*refused + "; running without a display");
+    if (refused) terminal = false;
     return terminal ? DisplayKind::Terminal : DisplayKind::None;
 }
 
@@ -430,6 +437,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         if (const Outcome made_gif = front_end.gif_->finish(machine); !made_gif)
             failure = report_fault(made_gif.fault());
     }
+    if (session.finished) session.finished(machine, status);
     return failure ? failure : status;
 }
 

@@ -46,6 +46,9 @@ struct DeviceSession {
     // script that ends waits, the display open, for the next change. It may write
     // what is wrong (a compile error) into `problem', which the display shows too.
     std::function<bool(std::string& problem)> changed;
+    // Once the device has stopped and its messages are out: the machine as the last
+    // program left it and nimbaro's status, for a word of explanation.
+    std::function<void(platform::Machine& machine, int status)> finished;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "app/run/run_stats.h"
+#include "app/run/script_profile.h"
 #include "interpreter/diagnostics/script_observer.h"
 
 namespace app {
@@ -21,6 +23,20 @@ class ScriptReport : public interpreter::ScriptObserver {
     void script_failed(const interpreter::ScriptFailure& failure) override;
     bool wants_argument_warnings() const override { return warn_; }
     void argument_absorbed(const interpreter::AbsorbedArgument& argument) override;
+    // --profile: where the script's device time goes is summed into `profile'.
+    void profile_into(ScriptProfile* profile) { profile_ = profile; }
+    // --stats: the memory figures and the pictures shown go into `stats'.
+    void stats_into(RunStats* stats) { stats_ = stats; }
+    bool wants_stats() const override { return stats_ != nullptr; }
+    void memory_in_use(size_t bytes, unsigned limit_kb) override {
+        stats_->memory_in_use(bytes, limit_kb);
+    }
+    void picture_shown() override { ++stats_->pictures; }
+    bool wants_profile() const override { return profile_ != nullptr; }
+    void time_taken(const interpreter::ScriptFrame& where, uint64_t instruction_ns,
+                    uint64_t wait_ns) override {
+        profile_->add(where, instruction_ns, wait_ns);
+    }
 
     // Some script ended by a run-time error (not a load error of a chunk that never ran).
     bool script_ended_by_error() const { return ended_by_error_; }
@@ -47,6 +63,8 @@ class ScriptReport : public interpreter::ScriptObserver {
     std::function<bool()> mid_line_;
     bool ended_by_error_ = false;
     std::set<std::string> warned_;
+    ScriptProfile* profile_ = nullptr;
+    RunStats* stats_ = nullptr;
 };
 
 // The report of one failure, as script_failed prints it; `read_source' gives the text of

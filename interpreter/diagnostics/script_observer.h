@@ -6,6 +6,7 @@
 // text still goes to its console.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ class ScriptObserver {
     // cost nothing extra otherwise.
     virtual bool wants_argument_warnings() const { return false; }
     virtual void argument_absorbed(const AbsorbedArgument&) {}
+    // Asked once per run; when true, time_taken tells while the chunk runs where its
+    // device time goes: instructions charged at a safe point, or time waited in halts,
+    // with the Lua function running (line -1: none).
+    virtual bool wants_profile() const { return false; }
+    // Asked once per run; when true, memory_in_use tells at each safe point, and when the
+    // chunk ends, the device bytes the Lua state holds, and picture_shown each grey
+    // picture the script shows.
+    virtual bool wants_stats() const { return false; }
+    virtual void memory_in_use(size_t /*bytes*/, unsigned /*limit_kb*/) {}
+    virtual void picture_shown() {}
+    virtual void time_taken(const ScriptFrame&, uint64_t /*instruction_ns*/, uint64_t /*wait_ns*/) {
+    }
 };
 
 }  // namespace interpreter

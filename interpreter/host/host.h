@@ -16,6 +16,7 @@ struct lua_State;
 namespace interpreter {
 
 class ScriptObserver;
+class ScriptProfileWatch;
 
 // The vectors muted while a script runs, in the order they are silenced.
 constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {0x4A, 0x1C, 0x09, 0x16, 0x1A,
@@ -64,6 +65,8 @@ struct Host {
     lua_State* (*new_state)() = nullptr;
     // The host tool watching the run (nimbaro), if any: it reads, never changes.
     ScriptObserver* observer = nullptr;
+    // While the chunk runs under an observer that wants a profile.
+    ScriptProfileWatch* profile = nullptr;
     // Script random generator state, seeded at start.
     uint32_t random_seed = 1;
 

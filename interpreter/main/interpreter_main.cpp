@@ -5,6 +5,7 @@
 #include "devlib/keys.h"
 #include "devlib/screen.h"
 #include "interpreter/diagnostics/error_watch.h"
+#include "interpreter/diagnostics/profile_watch.h"
 #include "interpreter/host/console.h"
 #include "interpreter/host/host_exit.h"
 #include "interpreter/host/launch_block.h"
@@ -87,6 +88,7 @@ int16_t interpreter_main(Host& host) {
     int status = load_chunk(host, L);
     watch.returned(status, true);
     if (status == 0) {
+        ScriptProfileWatch profile(host, L);
         status = lua_pcall(L, 0, LUA_MULTRET, 0);
         watch.returned(status, false);
     }

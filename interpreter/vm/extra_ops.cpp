@@ -6,6 +6,7 @@
 #include "devlib/keys.h"
 #include "devlib/screen.h"
 #include "devlib/scroll.h"
+#include "interpreter/diagnostics/profile_watch.h"
 
 namespace interpreter {
 
@@ -17,7 +18,9 @@ bool grey(const Host& host) {
 
 void op_show(Host& host) {
     devlib::Device d = host.device();
-    if (grey(host)) devlib::scr_refresh(d);
+    if (!grey(host)) return;
+    devlib::scr_refresh(d);
+    if (host.profile) host.profile->picture_shown();
 }
 
 void op_planes(Host& host, std::optional<bool> flag) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interpreter/diagnostics/call_stack.h"
+#include "interpreter/diagnostics/profile_watch.h"
 #include "interpreter/host/console.h"
 #include "interpreter/vm/extra_ops.h"
 
@@ -88,7 +89,9 @@ constexpr LdevExtraOps make_extra_ops() {
 // delivered and the front end sees the time move.
 void spend_instruction_time(lua_State*, void* user, uint32_t instructions) {
     Host& host = host_from(user);
-    host.machine.spend(uint64_t(instructions) * host.machine.settings().instruction_ns);
+    const uint64_t ns = uint64_t(instructions) * host.machine.settings().instruction_ns;
+    if (host.profile) host.profile->instructions_charged(ns);
+    host.machine.spend(ns);
 }
 
 void write_core_text(lua_State*, void* user, const char* text) {

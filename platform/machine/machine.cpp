@@ -66,7 +66,9 @@ void Machine::hlt() {
     // The LCD raises its frame interrupt only while a program has hooked the frame
     // vector; until then a frame does not end the halt.
     for (;;) {
+        const uint64_t start = clock_.now_ns();
         const ClockEvent event = clock_.take_next_event();
+        halted_ns_ += clock_.now_ns() - start;
         check_deadline();
         if (event == ClockEvent::Frame && !frame_handler_installed()) continue;
         deliver(event);

@@ -80,6 +80,7 @@ class Machine {
     FileStore& store() { return store_; }
 
     void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
+    FrontEnd* front_end() const { return front_end_; }
     // A program says so when its way out starts (the interpreter, once the script has
     // returned or failed, before it switches back to mono mode and prints its error
     // text), so the front end can keep the last picture the program itself showed.
@@ -102,6 +103,8 @@ class Machine {
     // Number of interrupts delivered so far, per source.
     uint64_t timer_interrupts() const { return timer_interrupts_; }
     uint64_t frame_interrupts() const { return frame_interrupts_; }
+    // Virtual time spent halted, waiting for interrupts.
+    uint64_t halted_ns() const { return halted_ns_; }
     bool frame_handler_installed() const;
 
     // Processes.
@@ -140,6 +143,7 @@ class Machine {
     std::optional<ProcessStart> process_start_;
     uint64_t timer_interrupts_ = 0;
     uint64_t frame_interrupts_ = 0;
+    uint64_t halted_ns_ = 0;
 };
 
 }  // namespace platform

@@ -101,8 +101,9 @@ bool tmux_present() {
 
 // The pane's command: nimbaro (its process id in the file pid), then its exit status
 // and the terminal settings it left.
-std::string session_command(const std::string& dir, const std::string& args) {
-    return "cd " + dir + " && COLORTERM=truecolor XDG_DATA_HOME=" + dir +
+std::string session_command(const std::string& dir, const std::string& args,
+                            const std::string& environment = "LANG=C.UTF-8") {
+    return "cd " + dir + " && COLORTERM=truecolor XDG_DATA_HOME=" + dir + " " + environment +
            " sh -c \"echo \\$\\$ > pid; exec " NIMBARO_EXE " " + args + "\"; echo EXIT=$? > " +
            dir + "/exit; stty -a > " + dir + "/stty; echo DONE; sleep 60";
 }
@@ -267,6 +268,79 @@ TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
     EXPECT_EQ(testing_support::run_nimbaro("store saves " + dir + "/s.store 1").out.substr(0, 2),
               "2\n");
+}
+
+// A mono script that draws a block of ink and waits, for the tests of how it is drawn.
+std::string block_script(const std::string& dir) {
+    testing_support::write_text(dir + "/block.lua",
+                                "for y = 10, 40 do g.ligne(10, y, 60, y) end g.wait(-1)");
+    return "run block.lua --display terminal --timeout 4000";
+}
+
+bool has_colour(const std::string& screen) {
+    return screen.find("\x1b[38;") != std::string::npos ||
+           screen.find("\x1b[48;") != std::string::npos;
+}
+
+TEST(TerminalDisplay, NoColourGivesAPictureOfGlyphsAlone) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-no-colour");
+    Tmux tmux("nocolour", 140, 40,
+              session_command(dir, block_script(dir), "LANG=C.UTF-8 NO_COLOR=1"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for("\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588")) << tmux.screen();
+    EXPECT_FALSE(has_colour(tmux.screen(true))) << tmux.screen(true);
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=124\n");
+}
+
+TEST(TerminalDisplay, ALocaleWithoutUtf8GetsPlainCharacters) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-plain");
+    Tmux tmux("plain", 140, 40, session_command(dir, block_script(dir), "LANG=C LC_ALL=C"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    // In colour a cell of ink alone is a blank on an ink background; the block's first
+    // row, y = 10, is the lower pixel of its cells.
+    ASSERT_TRUE(tmux.wait_for("________")) << tmux.screen();
+    const std::string screen = tmux.screen(true);
+    for (char c : screen) ASSERT_EQ(uint8_t(c) & 0x80, 0) << screen;
+    EXPECT_TRUE(has_colour(screen));  // still in colour
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+}
+
+TEST(TerminalDisplay, ADumbTerminalIsRefusedAndTheAutomaticChoiceRunsWithout) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-dumb");
+    testing_support::write_text(dir + "/hi.lua", "g.print('hi')");
+    {
+        Tmux tmux("dumb", 140, 40,
+                  session_command(dir, "run hi.lua --display terminal 2> err", "TERM=dumb"));
+        ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+        EXPECT_EQ(read_text(dir + "/exit"), "EXIT=1\n");
+        EXPECT_NE(read_text(dir + "/err").find("TERM=dumb cannot"), std::string::npos)
+            << read_text(dir + "/err");
+    }
+    Tmux tmux("dumbauto", 140, 40,
+              session_command(dir, "run hi.lua --tick-hz 1000 2> err",
+                              "TERM=dumb DISPLAY= WAYLAND_DISPLAY="));
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    EXPECT_NE(tmux.screen().find("execution:hi"), std::string::npos) << tmux.screen();
+    EXPECT_NE(read_text(dir + "/err").find("TERM=dumb cannot; running without a display"),
+              std::string::npos)
+        << read_text(dir + "/err");
+}
+
+// The console text waits for the picture to go; then it ends its line itself.
+TEST(TerminalDisplay, ConsoleTextAfterThePictureEndsItsLine) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-newline");
+    testing_support::write_text(dir + "/hi.lua", "g.print('hi')");
+    Tmux tmux("newline", 140, 40,
+              session_command(dir, "run hi.lua --display terminal --tick-hz 1000"));
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    EXPECT_NE(tmux.screen().find("execution:hi\nDONE"), std::string::npos) << tmux.screen();
 }
 
 }  // namespace

@@ -37,6 +37,26 @@ TEST(WindowDisplay, RunsInRealTimeUnderAVirtualDisplay) {
     EXPECT_GT(grey, 1000);
 }
 
+// On a screen too small for the usual scale the window opens at one that fits: on
+// 320 x 200, twice the LCD's size rather than 768 x 384.
+TEST(WindowDisplay, OpensAtAScaleThatFitsASmallScreen) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0 ||
+        std::system("command -v xwininfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
+    const std::string dir = scratch_folder("window-small-screen");
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 320x200x24' sh -c '" NIMBARO_EXE " run " NIMBARO_SOURCE_DIR
+        "/examples/cavelc.lua --display window --timeout 3000 >/dev/null 2>&1 & sleep 1.5; "
+        "xwininfo -root -tree > " +
+        dir + "/tree; wait'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string tree = testing_support::read_text(dir + "/tree");
+    const size_t window = tree.find("\"nimbaro");
+    ASSERT_NE(window, std::string::npos) << tree;
+    const std::string line = tree.substr(window, tree.find('\n', window) - window);
+    EXPECT_NE(line.find(" 256x128+"), std::string::npos) << line;
+}
+
 TEST(WindowDisplay, AskingForAWindowWithoutADisplayFails) {
     const auto r = run_nimbaro("run " NIMBARO_SOURCE_DIR "/examples/cavelc.lua --display window",
                                "env -u DISPLAY -u WAYLAND_DISPLAY");

@@ -1,0 +1,63 @@
+#include "interpreter/diagnostics/profile_watch.h"
+
+#include "interpreter/diagnostics/call_stack.h"
+#include "interpreter/host/host.h"
+
+namespace interpreter {
+
+ScriptProfileWatch::ScriptProfileWatch(Host& host, lua_State* L) : host_(host), L_(L) {
+    if (!host.observer) return;
+    profile_ = host.observer->wants_profile();
+    stats_ = host.observer->wants_stats();
+    if (!profile_ && !stats_) return;
+    observer_ = host.observer;
+    passed_on_ = host.machine.front_end();
+    accounted_until_ns_ = host.machine.clock().now_ns();
+    host.machine.set_front_end(this);
+    host.profile = this;
+}
+
+ScriptProfileWatch::~ScriptProfileWatch() {
+    if (!observer_) return;
+    if (stats_) sample_memory();
+    host_.profile = nullptr;
+    host_.machine.set_front_end(passed_on_);
+}
+
+void ScriptProfileWatch::sample_memory() {
+    const size_t bytes =
+        size_t(lua_gc(L_, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L_, LUA_GCCOUNTB, 0));
+    observer_->memory_in_use(bytes, unsigned(lua_gc(L_, LDEV_GCGETMEMLIMIT, 0)));
+}
+
+void ScriptProfileWatch::report(uint64_t instruction_ns, uint64_t wait_ns) {
+    if (!profile_) return;
+    ScriptFrame where;
+    if (!innermost_lua_frame(L_, where)) where.line = -1;  // between Lua functions
+    observer_->time_taken(where, instruction_ns, wait_ns);
+}
+
+void ScriptProfileWatch::instructions_charged(uint64_t ns) {
+    const uint64_t now = host_.machine.clock().now_ns();
+    const uint64_t waited = now > accounted_until_ns_ ? now - accounted_until_ns_ : 0;
+    report(ns, waited);
+    accounted_until_ns_ = now + ns;
+    if (stats_) sample_memory();
+}
+
+void ScriptProfileWatch::on_time(platform::Machine& machine) {
+    // Time beyond what the safe points charged went by in halts (or in device routines
+    // that spend time of their own).
+    const uint64_t now = machine.clock().now_ns();
+    if (now > accounted_until_ns_) {
+        report(0, now - accounted_until_ns_);
+        accounted_until_ns_ = now;
+    }
+    if (passed_on_) passed_on_->on_time(machine);
+}
+
+void ScriptProfileWatch::on_exit_path(platform::Machine& machine) {
+    if (passed_on_) passed_on_->on_exit_path(machine);
+}
+
+}  // namespace interpreter

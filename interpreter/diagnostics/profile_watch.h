@@ -1,0 +1,52 @@
+#pragma once
+// Tells the run's observer where the script spends its device time, while the chunk
+// runs: at each safe point the instructions charged since the last one, to the Lua
+// function and line running then; after each halt the time the halt waited, to the
+// line that called the script function that waited. It reads the state, never changes
+// it, and only while it exists: without an observer that asks for it the safe point
+// tests one pointer and nothing more. It also samples the memory the state holds, for
+// the run's figures.
+
+#include <cstdint>
+
+#include "interpreter/diagnostics/script_observer.h"
+#include "interpreter/host/lua_api.h"
+#include "platform/machine/machine.h"
+
+namespace interpreter {
+
+struct Host;
+
+class ScriptProfileWatch : public platform::FrontEnd {
+  public:
+    // Does nothing unless the host's observer wants a profile or the run's figures.
+    ScriptProfileWatch(Host& host, lua_State* L);
+    ~ScriptProfileWatch() override;
+    ScriptProfileWatch(const ScriptProfileWatch&) = delete;
+    ScriptProfileWatch& operator=(const ScriptProfileWatch&) = delete;
+
+    // From the safe point, before the instructions' time is spent.
+    void instructions_charged(uint64_t ns);
+    // The script showed a grey picture.
+    void picture_shown() {
+        if (stats_) observer_->picture_shown();
+    }
+
+    // The machine's front end sees time move through the watch, which passes it on.
+    void on_time(platform::Machine& machine) override;
+    void on_exit_path(platform::Machine& machine) override;
+
+  private:
+    void report(uint64_t instruction_ns, uint64_t wait_ns);
+    void sample_memory();
+
+    Host& host_;
+    lua_State* L_;
+    ScriptObserver* observer_ = nullptr;
+    bool profile_ = false;
+    bool stats_ = false;
+    platform::FrontEnd* passed_on_ = nullptr;
+    uint64_t accounted_until_ns_ = 0;  // virtual time already told to the observer
+};
+
+}  // namespace interpreter

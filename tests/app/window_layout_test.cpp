@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "app/frontend/window_layout.h"
+
+namespace app {
+namespace {
+
+TEST(WindowLayout, OpensAtTheLargestWholeScaleThatFitsTheScreen) {
+    struct Case {
+        int width, height, scale;
+    };
+    const Case cases[] = {
+        {320, 200, 2},    // 768 x 384 would hang off it
+        {800, 600, 5},    // the frame's allowance takes the sixth
+        {1024, 768, 6},   // room to spare: the usual scale
+        {3840, 2160, 6},  // never larger than that
+        {100, 50, 1},     // smaller than the LCD: still one
+        {0, 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(opening_scale(c.width, c.height, 6), c.scale) << c.width << " x " << c.height;
+}
+
+TEST(WindowLayout, CentresTheScaledPictureAndShrinksItBelowTheLcdSize) {
+    struct Case {
+        int width, height;
+        PictureRect rect;
+    };
+    const Case cases[] = {
+        {768, 384, {0, 0, 768, 384}},    // exactly six times
+        {800, 400, {16, 8, 768, 384}},   // a border round the same scale
+        {300, 200, {22, 36, 256, 128}},  // the smaller side chooses the scale
+        {128, 64, {0, 0, 128, 64}},
+        {64, 64, {0, 16, 64, 32}},   // narrower than the LCD: half size, whole picture
+        {100, 20, {30, 0, 40, 20}},  // lower than it
+        {1, 1, {0, 0, 1, 1}},
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picture_rect(c.width, c.height), c.rect) << c.width << " x " << c.height;
+}
+
+}  // namespace
+}  // namespace app
