@@ -51,12 +51,15 @@ demo:
 	build/release/app/nimbaro boot
 
 # The web player (build/web/player), made with Emscripten; the tools that run during its
-# build and the demo store come from the native release build.
+# build and the demo store come from a native build (release unless NATIVE_PRESET names
+# another, as CI does to reuse the build its tests already made).
+NATIVE_PRESET ?= release
 web:
 	@scripts/setup --check-web || scripts/setup --web
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target nimbaro demo_store font_from_psf picture_tool
-	NODE_PATH=/usr/share/nodejs cmake --preset web >/dev/null
+	cmake --preset $(NATIVE_PRESET) >/dev/null
+	cmake --build --preset $(NATIVE_PRESET) -j $(JOBS) --target nimbaro demo_store font_from_psf picture_tool
+	NODE_PATH=/usr/share/nodejs cmake --preset web \
+	  -DNIMBARO_NATIVE_TOOLS=$(CURDIR)/build/$(NATIVE_PRESET) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 
 # The page's frames per second in headless Chromium for the cave flight.

@@ -16,7 +16,9 @@ const { serveFolder } = require("./static_server");
 const { comparePictures, readPgm } = require("./lcd_pictures");
 
 const CHROMIUM = process.env.NIMBARO_CHROMIUM || "/usr/bin/chromium-headless-shell";
-const DEMO_STORE = path.join(ROOT, "build/release/examples/demo.store");
+// The native build the player is compared with: release unless CI names another.
+const NATIVE_BUILD = path.join(ROOT, "build", process.env.NIMBARO_NATIVE_PRESET || "release");
+const DEMO_STORE = path.join(NATIVE_BUILD, "examples/demo.store");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "nimbaro-browser-"));
 
 function nimbaro(args) {

@@ -11,7 +11,9 @@ const { execFileSync, spawnSync } = require("child_process");
 const { ROOT, NATIVE, runPlayer } = require("./player");
 
 process.chdir(ROOT);
-const DEMO_STORE = path.join(ROOT, "build/release/examples/demo.store");
+// The native build the player is compared with: release unless CI names another.
+const NATIVE_BUILD = path.join(ROOT, "build", process.env.NIMBARO_NATIVE_PRESET || "release");
+const DEMO_STORE = path.join(NATIVE_BUILD, "examples/demo.store");
 
 function native(args) {
   const r = spawnSync(NATIVE, args, { encoding: "latin1" });

@@ -6,7 +6,9 @@ const path = require("path");
 
 const ROOT = path.resolve(__dirname, "../..");
 const PLAYER = process.env.NIMBARO_WEB_PLAYER || path.join(ROOT, "build/web/player");
-const NATIVE = process.env.NIMBARO_NATIVE || path.join(ROOT, "build/release/app/nimbaro");
+const NATIVE =
+  process.env.NIMBARO_NATIVE ||
+  path.join(ROOT, "build", process.env.NIMBARO_NATIVE_PRESET || "release", "app/nimbaro");
 
 // The loader reads the .wasm with fetch when there is one; Node's own would ask for a URL.
 globalThis.fetch = undefined;
