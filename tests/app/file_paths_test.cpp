@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "nimbaro_process.h"
+#include "tests/support/file_modes.h"
 
 namespace app {
 namespace {
@@ -26,15 +27,8 @@ using testing_support::write_text;
 // A hung read shows as status 124 instead of a test that never ends.
 const std::string WITHIN_20_S = "timeout 20";
 
-mode_t mode_of(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode;
-}
-
-bool is_root() {
-    return ::geteuid() == 0;
-}
+using test_support::is_root;
+using test_support::mode_of;
 
 struct Store {
     std::string dir, path, data;

@@ -94,11 +94,14 @@ bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
     return false;
 }
 
-TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
+// Each stop signal, sent once the script has saved, to a run in the given display (with
+// the environment it needs besides its own temporary folder).
+void expect_each_stop_signal_keeps_everything(const std::string& display,
+                                              const std::string& environment) {
     for (const StopCase& c : STOP_CASES) {
         SCOPED_TRACE(c.name);
-        const RunFolder run(std::string("headless-") + c.name);
-        RunningNimbaro nimbaro(run.run_args("none"), "TMPDIR=" + run.temporary);
+        const RunFolder run(display + "-" + c.name);
+        RunningNimbaro nimbaro(run.run_args(display), environment + "TMPDIR=" + run.temporary);
         ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
         nimbaro.send(c.signal);
         const ProcessResult r = nimbaro.finish();
@@ -106,6 +109,10 @@ TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
         EXPECT_EQ(r.err, c.message);
         run.expect_kept_everything();
     }
+}
+
+TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
+    expect_each_stop_signal_keeps_everything("none", "");
 }
 
 // A way out that cannot finish (here a screenshot into a FIFO nobody reads) gives way
@@ -240,18 +247,7 @@ class WindowWayOut : public ::testing::Test {
 };
 
 TEST_F(WindowWayOut, EachStopSignalKeepsStoreScreenshotAndDump) {
-    for (const StopCase& c : STOP_CASES) {
-        SCOPED_TRACE(c.name);
-        const RunFolder run(std::string("window-") + c.name);
-        RunningNimbaro nimbaro(run.run_args("window"),
-                               "DISPLAY=" + display_ + " TMPDIR=" + run.temporary);
-        ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
-        nimbaro.send(c.signal);
-        const ProcessResult r = nimbaro.finish();
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err, c.message);
-        run.expect_kept_everything();
-    }
+    expect_each_stop_signal_keeps_everything("window", "DISPLAY=" + display_ + " ");
 }
 
 TEST_F(WindowWayOut, ALostConnectionEndsTheRunAsAWindowCloseDoes) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/host/host_lock.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -44,15 +45,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-mode_t mode_of(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode;
-}
-
-bool is_root() {
-    return ::geteuid() == 0;
-}
+using test_support::is_root;
+using test_support::mode_of;
 
 TEST(HostWrite, ReplacesAFileAtomicallyKeepingItsPermissionBits) {
     TempFolder dir;
