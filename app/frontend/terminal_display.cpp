@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/debugger/terminal_panel.h"
 #include "app/frontend/shade.h"
 #include "app/frontend/terminal_keys.h"
 #include "app/frontend/terminal_kind.h"
@@ -151,10 +152,21 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
             cursor_column = c + 1;
         }
     }
+    if (!panel_.empty() || panel_drawn_) {
+        const PanelPlace place = panel_place(columns, rows, grid.columns, grid.rows);
+        out += terminal_panel(panel_, place, abilities_.utf8);
+        panel_drawn_ = !panel_.empty();
+        panel_.clear();  // drawn until the debugger sends it again
+    }
     if (!out.empty()) {
         out += "\x1b[0m";
         terminal_.write(out);
     }
+}
+
+void TerminalDisplay::show_panel(const std::vector<std::string>& lines) {
+    panel_ = lines;
+    if (lines.empty()) panel_drawn_ = true;  // clear it at the next picture
 }
 
 }  // namespace app
