@@ -54,7 +54,7 @@ class TerminalDisplay : public InteractiveDisplay {
     std::string shown_status_;
     std::string notice_;
     std::vector<std::string> panel_;
-    bool panel_drawn_ = false;  // the panel's rectangle holds something to clear
+    bool panel_changed_ = false;
     RealClock::time_point notice_until_{};
 };
 
