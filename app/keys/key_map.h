@@ -13,8 +13,8 @@
 //   HOSTKEY  BINDING      # a comment
 // BINDING is a device key (0..9, CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50, COLUMN:ROW),
 // one of the actions screenshot, fast-forward, pause, debug-pause (F6 under --debug), or
-// none (the host key does nothing). A line "clear" drops every binding made so far, defaults included. Names
-// are case-insensitive; a line starting with "#" is a comment.
+// none (the host key does nothing). A line "clear" drops every binding made so far,
+// defaults included. Names are case-insensitive; a line starting with "#" is a comment.
 
 #include <map>
 #include <optional>
