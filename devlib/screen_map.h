@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/layout/bios.h"
 #include "platform/layout/screen.h"
 #include "platform/memory/far_ptr.h"
 
@@ -42,14 +43,15 @@ using platform::SCREEN_WIDTH;
 // The frame toggle's step from front plane 0 (0xA200 on port 5) to front plane 1 (0xAA00).
 constexpr uint16_t FRAME_TOGGLE_STEP = uint16_t(PLANE_STRIDE);
 
-// The contrast byte holds 2 * level + 0x10; grey mode runs at level 21 on the model
-// whose ROM byte is 'A', else at 20.
-constexpr uint8_t CONTRAST_BYTE_BASE = 0x10;
-constexpr uint8_t CONTRAST_READ_BASE = 0x12;
+// The contrast byte (platform/layout/bios.h) as the programs read it back: one level
+// below what it holds. Grey mode runs at level 21 on the model whose ROM byte is 'A',
+// else at 20.
+using platform::CONTRAST_BYTE_BASE;
+constexpr uint8_t CONTRAST_READ_BASE = CONTRAST_BYTE_BASE + 2;
 constexpr uint8_t GREY_CONTRAST_A = 21;
 constexpr uint8_t GREY_CONTRAST_OTHER = 20;
-constexpr uint8_t DISPLAY_SET_CONTRAST = 0x22;  // AH of the display service int 0x7C
-constexpr uint8_t ROM_MODEL_A = 'A';
+using platform::DISPLAY_SET_CONTRAST;
+using platform::ROM_MODEL_A;
 
 // The interpreter's fixed buffers inside the work file.
 constexpr uint16_t SAVE_BUFFER0_SEG = 0x1C24;
