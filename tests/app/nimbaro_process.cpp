@@ -29,8 +29,8 @@ namespace {
 // ends normally; a forked child that ends through exit() leaves it to its parent.
 struct ScratchRoot {
     pid_t owner = getpid();
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("nimbaro-test-" + std::to_string(getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("nimbaro-test-" + std::to_string(getpid()));
     ~ScratchRoot() {
         std::error_code ignored;
         if (getpid() == owner) std::filesystem::remove_all(path, ignored);
