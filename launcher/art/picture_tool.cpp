@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int WIDTH = 128;
-constexpr int HEIGHT = 64;
-constexpr size_t PICTURE_BYTES = 3 * devlib::PAGE_BYTES;
+constexpr int WIDTH = devlib::SCREEN_WIDTH;
+constexpr int HEIGHT = devlib::SCREEN_HEIGHT;
+constexpr size_t PICTURE_BYTES = devlib::GREY_PICTURE_BYTES;
 
 // The image's grey pixels, read with the front end's PNG decoder.
 bool read_grey(const char* path, std::vector<uint8_t>& grey) {
