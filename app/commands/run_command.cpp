@@ -3,7 +3,6 @@
 // then the launcher's own set-up and hand-off run for its name, so the script sees
 // exactly what it would see after being picked in the menu.
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,8 +11,7 @@
 #include "app/commands.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
-#include "app/run/host_files.h"
-#include "app/run/script_profile.h"
+#include "app/run/script_figures.h"
 #include "app/run/script_report.h"
 #include "app/run/script_source.h"
 #include "app/run/store_room.h"
@@ -29,9 +27,7 @@ struct RunCommandOptions {
     std::string name;
     RunOptions run;
     bool watch = false;
-    bool profile = false;
-    std::string profile_out;
-    bool stats = false;
+    ScriptFigureOptions figures;
 };
 
 // What tells a changed file from the same one: its time and size.
@@ -68,12 +64,7 @@ int run_script(const RunCommandOptions& o) {
     session.store_image = o.store;
     ScriptReport script_report(options->warn);
     session.report = &script_report;
-    ScriptProfile profile;
-    const bool profiling = o.profile || !o.profile_out.empty();
-    if (profiling) script_report.profile_into(&profile);
-    RunStats stats;
-    if (o.stats) script_report.stats_into(&stats);
-    const auto started = std::chrono::steady_clock::now();
+    const ScriptFigures figures(o.figures, script_report);
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);
         launcher::StoreEditor editor(machine);
@@ -107,24 +98,11 @@ int run_script(const RunCommandOptions& o) {
     // --stats reads the machine as the run left it; and the launcher's set-up ends the
     // run when the store has no room for its work file.
     session.finished = [&](platform::Machine& machine, int status) {
-        if (o.stats) {
-            const std::chrono::duration<double> real = std::chrono::steady_clock::now() - started;
-            std::fputs(stats.summary(machine, real.count()).c_str(), stderr);
-        }
+        figures.device_stopped(machine);
         if (status != EXIT_FAILURE_STATUS) return;
         if (const auto note = store_full_note(machine)) report(*note);
     };
-    int status = run_device_session(*options, session);
-    if (profiling) {
-        if (o.profile) std::fputs(profile.table().c_str(), stderr);
-        if (!o.profile_out.empty()) {
-            const std::string text = profile.callgrind();
-            const Outcome written = write_host_file(
-                o.profile_out,
-                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-            if (!written) status = report_fault(written.fault());
-        }
-    }
+    const int status = figures.run_over(run_device_session(*options, session));
     // The device's own return code is 0 after an error; the shell hears of it.
     return status == 0 && script_report.script_ended_by_error() ? EXIT_SCRIPT_ERROR : status;
 }
@@ -154,16 +132,7 @@ void add_run_command(CLI::App& cli, CommandRun* run) {
                   "open; a version that does not compile is reported and the last good one "
                   "stays; when the script ends it waits for the next change (F5 restarts it "
                   "by hand in a window or terminal)");
-    cmd->add_flag("--profile", o->profile,
-                  "at the end, print the functions and source lines that took the most "
-                  "device time (instructions and waits), with their shares");
-    cmd->add_option("--profile-out", o->profile_out,
-                    "write the profile to FILE in the callgrind format, for profile viewers")
-        ->type_name("FILE");
-    cmd->add_flag("--stats", o->stats,
-                  "at the end, print the run's figures: device memory at the end and at most "
-                  "against the limit, free room in the store, the device's CPU load, grey "
-                  "pictures a second, and the speed against real time");
+    add_script_figure_options(*cmd, o->figures);
     add_run_options(*cmd, o->run);
     cmd->callback([run, o] { *run = [o] { return run_script(*o); }; });
 }

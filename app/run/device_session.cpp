@@ -271,6 +271,32 @@ class WatchingFrontEnd : public platform::FrontEnd {
     ChangeWatch& watch_;
 };
 
+// The figures of the status line: the script's, gathered for the display when the run
+// does not gather them already (--stats), for as long as the session lasts.
+class LiveStats {
+  public:
+    explicit LiveStats(ScriptReport* report) : report_(report) {}
+    ~LiveStats() {
+        if (report_ && report_->stats() == &own_) report_->stats_into(nullptr);
+    }
+    LiveStats(const LiveStats&) = delete;
+    LiveStats& operator=(const LiveStats&) = delete;
+
+    void show_in(platform::FrontEnd* display) {
+        auto* shown = dynamic_cast<InteractiveDisplay*>(display);
+        if (!shown) return;
+        if (report_ && !report_->stats()) report_->stats_into(&own_);
+        shown->show_figures(report_ ? report_->stats() : nullptr);
+    }
+    void restart() {
+        if (report_ && report_->stats()) report_->stats()->restart();
+    }
+
+  private:
+    ScriptReport* report_;
+    RunStats own_;
+};
+
 Expected<std::unique_ptr<platform::Machine>> make_machine(
     const platform::MachineSettings& settings) {
     try {
@@ -321,6 +347,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
     KeyRecording recording;
+    LiveStats live_stats(session.report);
 
     std::unique_ptr<platform::Machine> made;
     const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_,
@@ -361,6 +388,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             if (!options.record_keys.empty())
                 dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
+        if (first_start) live_stats.show_in(front_end.display_.get());
         machine.set_front_end(&watching);
 
         std::optional<SessionRestart> restart;
@@ -413,6 +441,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         if (session.report) session.report->forget_failure();
+        live_stats.restart();
         recording.clear();
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
