@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -268,6 +269,58 @@ TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
     EXPECT_EQ(testing_support::run_nimbaro("store saves " + dir + "/s.store 1").out.substr(0, 2),
               "2\n");
+}
+
+// The footer's memory figures, in KiB: in use and the high-water mark; -1 when not shown.
+std::pair<double, double> footer_memory(const std::string& screen) {
+    std::smatch m;
+    if (!std::regex_search(screen, m, std::regex(R"( mem ([0-9.]+)K  max ([0-9.]+)K/43K  store)")))
+        return {-1, -1};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+// The footer follows the device while it runs: the memory in use rises with a table the
+// script grows and falls once it lets it go and collects, the high-water mark stays;
+// pausing and fast-forward show there too.
+TEST(TerminalDisplay, FooterFollowsTheScriptsMemoryAndShowsPauseAndFast) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-footer");
+    testing_support::write_text(dir + "/grow.lua",
+                                "local t = {}\n"
+                                "for i = 1, 3000 do t[i] = i end\n"
+                                "while not __dev.key(13) do g.wait(1) end\n"
+                                "t = nil\n"
+                                "lib.collectgarbage('collect')\n"
+                                "while not __dev.key(36) do g.wait(1) end\n");
+    Tmux tmux("footer", 140, 40, session_command(dir, "run grow.lua --display terminal"));
+    std::pair<double, double> grown{-1, -1};
+    ASSERT_TRUE(tmux.wait_until(
+        [&] {
+            grown = footer_memory(tmux.screen());
+            return grown.first > 20;
+        },
+        std::chrono::seconds(20)))
+        << tmux.screen();
+    EXPECT_GE(grown.second, grown.first);
+    EXPECT_NE(tmux.screen().find("  store "), std::string::npos);
+    tmux.keys("6");  // lets the table go
+    std::pair<double, double> freed{-1, -1};
+    ASSERT_TRUE(tmux.wait_until(
+        [&] {
+            freed = footer_memory(tmux.screen());
+            return freed.first >= 0 && freed.first < grown.first - 10;
+        },
+        std::chrono::seconds(20)))
+        << tmux.screen();
+    EXPECT_GE(freed.second, grown.first);  // the high-water mark stays
+    tmux.keys("F10");
+    ASSERT_TRUE(tmux.wait_for("x0.00  paused")) << tmux.screen();
+    tmux.keys("F10");
+    tmux.keys("F11");
+    ASSERT_TRUE(tmux.wait_for("  fast\n")) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
 }
 
 // A mono script that draws a block of ink and waits, for the tests of how it is drawn.
