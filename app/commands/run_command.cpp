@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/cli/report.h"
 #include "app/commands.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
+#include "app/run/run_pictures.h"
 #include "app/run/script_figures.h"
 #include "app/run/script_report.h"
 #include "app/run/script_source.h"
@@ -26,6 +28,7 @@ struct RunCommandOptions {
     std::string store;
     std::string name;
     RunOptions run;
+    std::vector<std::string> pictures;  // N=IMAGE
     bool watch = false;
     ScriptFigureOptions figures;
 };
@@ -51,8 +54,18 @@ int run_script(const RunCommandOptions& o) {
     const std::string name = o.name.empty() ? default_script_name(o.script) : o.name;
     if (name.empty() || name.size() > 8)
         return report_fault(usage_fault("--name: \"" + name + "\" must be 1 to 8 characters"));
+    // The pictures that go into the store at every start; --watch reads them again.
+    auto pictures = std::make_shared<std::vector<RunPicture>>();
+    for (const std::string& given : o.pictures) {
+        auto picture = parse_run_picture(given);
+        if (!picture) return report_fault(picture.fault());
+        pictures->push_back(std::move(*picture));
+    }
     auto first_chunk = script_chunk(o.script);
     if (!first_chunk) return report_fault(first_chunk.fault());
+    for (RunPicture& picture : *pictures)
+        if (const Outcome loaded = load_run_picture(picture); !loaded)
+            return report_fault(loaded.fault());
     // The chunk that goes into the store at every start; --watch replaces it.
     auto chunk = std::make_shared<std::vector<uint8_t>>(std::move(*first_chunk));
 
@@ -72,25 +85,45 @@ int run_script(const RunCommandOptions& o) {
         if (result != launcher::STORE_OK)
             return file_fault(o.store.empty() ? o.script : o.store,
                               "cannot store " + name + ": " + store_change_fault(result));
-        return done();
+        return put_run_pictures(machine, *pictures, o.store.empty() ? o.script : o.store);
     };
     session.make_program = [name] { return make_direct_launch(name); };
     session.restart_script = [](const std::string& script) { return make_direct_launch(script); };
     if (o.watch) {
-        // A change that compiles starts the script again; one that does not is reported
-        // and the running version stays until the next change.
-        session.changed = [&o, &script_report, chunk,
-                           stamp = stamp_of(o.script)](std::string& problem) mutable {
-            const FileStamp now = stamp_of(o.script);
-            if (now == stamp) return false;
-            stamp = now;
-            auto fresh = script_chunk(o.script);
-            if (!fresh) {
-                problem = fresh.fault().message;
+        // A change that compiles (and pictures that read) starts the script again; one
+        // that does not is reported and the running version stays until the next change.
+        std::vector<FileStamp> stamps{stamp_of(o.script)};
+        for (const RunPicture& picture : *pictures) stamps.push_back(stamp_of(picture.path));
+        session.changed = [&o, &script_report, chunk, pictures,
+                           stamps = std::move(stamps)](std::string& problem) mutable {
+            std::vector<bool> moved(stamps.size());
+            bool any = false;
+            for (size_t i = 0; i < stamps.size(); ++i) {
+                const FileStamp now = stamp_of(i == 0 ? o.script : (*pictures)[i - 1].path);
+                moved[i] = !(now == stamps[i]);
+                any = any || moved[i];
+                stamps[i] = now;
+            }
+            if (!any) return false;
+            const auto fail = [&](const Fault& fault) {
+                problem = fault.message;
                 script_report.note("nimbaro: " + problem);
                 return false;
+            };
+            std::optional<std::vector<uint8_t>> fresh_chunk;
+            if (moved[0]) {
+                auto fresh = script_chunk(o.script);
+                if (!fresh) return fail(fresh.fault());
+                fresh_chunk = std::move(*fresh);
             }
-            *chunk = std::move(*fresh);
+            std::vector<RunPicture> fresh_pictures = *pictures;
+            for (size_t i = 1; i < stamps.size(); ++i) {
+                if (!moved[i]) continue;
+                if (const Outcome loaded = load_run_picture(fresh_pictures[i - 1]); !loaded)
+                    return fail(loaded.fault());
+            }
+            if (fresh_chunk) *chunk = std::move(*fresh_chunk);
+            *pictures = std::move(fresh_pictures);
             return true;
         };
     }
@@ -127,8 +160,15 @@ void add_run_command(CLI::App& cli, CommandRun* run) {
                     "the script's name in the store (default: the file's base name in upper "
                     "case, cut to 8 characters)")
         ->type_name("NAME");
+    cmd->add_option("--picture", o->pictures,
+                    "put IMAGE (a 128 x 64 PNG, PBM or PGM) into the store as picture PICTn "
+                    "before the script starts, as \"store add-picture\" does; may be given "
+                    "for several pictures")
+        ->type_name("N=IMAGE")
+        ->allow_extra_args(false);
     cmd->add_flag("--watch", o->watch,
-                  "run again whenever SCRIPT changes, on the same store, the display staying "
+                  "run again whenever SCRIPT or a --picture image changes, on the same store, "
+                  "the display staying "
                   "open; a version that does not compile is reported and the last good one "
                   "stays; when the script ends it waits for the next change (F5 restarts it "
                   "by hand in a window or terminal)");
