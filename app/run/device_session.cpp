@@ -262,13 +262,19 @@ class WatchingFrontEnd : public platform::FrontEnd {
     WatchingFrontEnd(SessionFrontEnd& inner, ChangeWatch& watch) : inner_(inner), watch_(watch) {}
     void on_time(platform::Machine& machine) override {
         inner_.on_time(machine);
+        // Scripted keys that restart the device do so at their moment, as F5 or F8 did.
+        if (start_ && start_->restarts && machine.clock().now_ns() >= start_->restart_ns)
+            throw SessionRestart{start_->to_first_program};
         watch_.poll(inner_.display_.get());
     }
     void on_exit_path(platform::Machine& machine) override { inner_.on_exit_path(machine); }
+    // The scripted keys of this start of the device; null: none.
+    void start_keys(const KeyStart* start) { start_ = start; }
 
   private:
     SessionFrontEnd& inner_;
     ChangeWatch& watch_;
+    const KeyStart* start_ = nullptr;
 };
 
 // The figures of the status line: the script's, gathered for the display when the run
@@ -357,6 +363,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     // The first program of this start of the device: the session's own, or after F5
     // (and --watch) the script that was running.
     std::function<std::unique_ptr<platform::Program>()> first = session.make_program;
+    size_t start_count = 0;
     for (bool first_start = true;; first_start = false) {
         auto machine_made = make_machine(settings);
         if (!machine_made) return report_fault(machine_made.fault());
@@ -370,8 +377,11 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
                 return report_fault(ready.fault());
             }
         }
-        // The scripted keys are a timeline of the first start only.
-        if (first_start) schedule_keys(machine.keypad(), options.keys);
+        // The scripted keys are a timeline per start of the device.
+        const KeyStart* keys = start_count < options.keys.size() ? &options.keys[start_count] : nullptr;
+        if (keys) schedule_keys(machine.keypad(), keys->keys);
+        watching.start_keys(keys);
+        ++start_count;
         if (!display_open && session.display) {
             front_end.display_ = session.display(label);
             display_open = true;
@@ -442,7 +452,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
         if (session.report) session.report->forget_failure();
         live_stats.restart();
-        recording.clear();
+        recording.restarted(machine.clock().now_ns(), restart->to_first_program);
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
             first = [&session, running] { return session.restart_script(running); };

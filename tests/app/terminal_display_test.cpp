@@ -248,6 +248,55 @@ TEST(TerminalDisplay, RecordedKeysReplayHeadlessToTheSamePicture) {
     EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
 }
 
+// A recording keeps the whole session: F5 in the middle is written as "restart" at its
+// moment, and the replay starts the script again there, so the keys after it land in
+// the second start as they did live, and the first start's picture is gone as it was.
+TEST(TerminalDisplay, RecordingKeepsTheSessionAcrossF5) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-record-restart");
+    testing_support::write_text(dir + "/dot.lua",
+                                "g.setcolor(1)\n"
+                                "local x, n = 64, 0\n"
+                                "while not __dev.key(36) do\n"
+                                "  if __dev.key(11) then x = x - 1 end\n"
+                                "  if __dev.key(13) then x = x + 1 end\n"
+                                "  g.pixl(x, 32, 4)\n"
+                                "  n = n + 1\n"
+                                "  if n % 5 == 0 then g.pixl(g.random(128) + 1, g.random(64) + 1, 2) end\n"
+                                "  __dev.show()\n"
+                                "  g.wait(1)\n"
+                                "end\n"
+                                "g.print(n)\n");
+    Tmux tmux("record-restart", 140, 40,
+              session_command(dir,
+                              "run dot.lua --display terminal --seed 4,5,6 --record-keys "
+                              "keys.txt --screenshot live.png"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    for (const char* key : {"6", "6", "4", "F5", "4", "4", "6"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tmux.keys(key);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    const std::string keys = read_text(dir + "/keys.txt");
+    const size_t restart = keys.find("\nrestart\n");
+    ASSERT_NE(restart, std::string::npos) << keys;
+    EXPECT_NE(keys.find("press 6\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("press 4\n", restart), std::string::npos) << keys;
+
+    const auto replay = testing_support::run_nimbaro(
+        "run " + dir + "/dot.lua --display none --seed 4,5,6 --timeout 600000 --keys @" + dir +
+        "/keys.txt --screenshot " + dir + "/replay.png");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    // The same count of loops at the end, in the console text after the picture.
+    ASSERT_FALSE(replay.out.empty());
+    EXPECT_NE(tmux.screen().find(replay.out + "\nDONE"), std::string::npos)
+        << replay.out << "\n" << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
+}
+
 // F5 starts the running script again on the same store, the terminal staying open: the
 // script counts its starts in a save slot.
 TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
