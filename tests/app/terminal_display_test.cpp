@@ -372,6 +372,27 @@ TEST(TerminalDisplay, FooterFollowsTheScriptsMemoryAndShowsPauseAndFast) {
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
 }
 
+// F8 in boot resets the device back to the launcher: from a script picked in the menu,
+// the menu comes back (past the splash again) and Esc there ends boot as usual.
+TEST(TerminalDisplay, F8ResetsBootToTheLauncher) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-reset");
+    std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
+    Tmux tmux("reset", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
+    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    tmux.keys("3");  // TEXTLC
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE  TEXTLC")) << tmux.screen();
+    ASSERT_FALSE(menu_shown(tmux.screen(true), false));
+    tmux.keys("F8");
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    // The text demo never got to its own end: its goodbye is not in the console text.
+    EXPECT_EQ(tmux.screen().find("bye"), std::string::npos) << tmux.screen();
+}
+
 // A mono script that draws a block of ink and waits, for the tests of how it is drawn.
 std::string block_script(const std::string& dir) {
     testing_support::write_text(dir + "/block.lua",
