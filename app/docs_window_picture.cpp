@@ -29,7 +29,8 @@ bool figures_from_summary(const std::string& text, StatusFigures& f) {
     std::smatch m;
     if (!std::regex_search(
             text, m,
-            std::regex(R"(memory  ([0-9.]+) KiB in use at the end, ([0-9.]+) KiB at most, of ([0-9]+) KiB)")))
+            std::regex(
+                R"(memory  ([0-9.]+) KiB in use at the end, ([0-9.]+) KiB at most, of ([0-9]+) KiB)")))
         return false;
     f.memory_seen = true;
     f.memory_now = size_t(std::stod(m[1]) * 1024);
@@ -70,16 +71,19 @@ int make_window_picture(const std::string& lcd_path, const std::string& stats_pa
     // The screenshot is what the eye saw: its luminance is the darkness at full contrast.
     for (int y = 0; y < layout.picture.height; ++y)
         for (int x = 0; x < layout.picture.width; ++x) {
-            const uint8_t lum = lcd->luminance[size_t((y / SCALE) * platform::LCD_WIDTH + x / SCALE)];
+            const uint8_t lum =
+                lcd->luminance[size_t((y / SCALE) * platform::LCD_WIDTH + x / SCALE)];
             const auto tint = lcd_tint(uint8_t(255 - lum), 20);
-            std::copy(tint.begin(), tint.end(), rgb.begin() + ((y + layout.picture.y) * width + x) * 3);
+            std::copy(tint.begin(), tint.end(),
+                      rgb.begin() + ((y + layout.picture.y) * width + x) * 3);
         }
-    const StatusBarPicture bar = draw_status_bar(
-        status_lines(figures, StatusBarPicture::COLUMNS, StatusBarPicture::LINES));
+    const StatusBarPicture bar =
+        draw_status_bar(status_lines(figures, StatusBarPicture::COLUMNS, StatusBarPicture::LINES));
     const int bar_scale = layout.bar.width / StatusBarPicture::WIDTH;
     for (int y = 0; y < layout.bar.height; ++y)
         for (int x = 0; x < layout.bar.width; ++x) {
-            const size_t from = size_t(((y / bar_scale) * StatusBarPicture::WIDTH + x / bar_scale) * 3);
+            const size_t from =
+                size_t(((y / bar_scale) * StatusBarPicture::WIDTH + x / bar_scale) * 3);
             std::copy_n(bar.rgb.begin() + long(from), 3,
                         rgb.begin() + ((y + layout.bar.y) * width + x + layout.bar.x) * 3);
         }
@@ -89,7 +93,8 @@ int make_window_picture(const std::string& lcd_path, const std::string& stats_pa
     png.height = png_uint_32(height);
     png.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&png, out_path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        std::fprintf(stderr, "window-picture: cannot write %s: %s\n", out_path.c_str(), png.message);
+        std::fprintf(stderr, "window-picture: cannot write %s: %s\n", out_path.c_str(),
+                     png.message);
         return 1;
     }
     return 0;

@@ -35,7 +35,6 @@ std::vector<std::string> status_lines(const StatusFigures& figures, size_t width
 
 // The summary of --stats for a whole run: `device_seconds' of virtual time in
 // `real_seconds'. One line of heading and one per figure.
-std::string stats_summary(const StatusFigures& figures, double device_seconds,
-                          double real_seconds);
+std::string stats_summary(const StatusFigures& figures, double device_seconds, double real_seconds);
 
 }  // namespace app

@@ -243,18 +243,17 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
     if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
     const int scale = screen_scale();
-    d->window_ = sdl().SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        platform::LCD_WIDTH * scale,
-                                        (platform::LCD_HEIGHT + STATUS_BAR_LCD_ROWS) * scale,
-                                        SDL_WINDOW_RESIZABLE);
+    d->window_ = sdl().SDL_CreateWindow(
+        "nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, platform::LCD_WIDTH * scale,
+        (platform::LCD_HEIGHT + STATUS_BAR_LCD_ROWS) * scale, SDL_WINDOW_RESIZABLE);
     if (d->window_) d->renderer_ = sdl().SDL_CreateRenderer(d->window_, -1, 0);
     if (d->renderer_) {
         d->texture_ = sdl().SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
                                               SDL_TEXTUREACCESS_STREAMING, platform::LCD_WIDTH,
                                               platform::LCD_HEIGHT);
-        d->bar_.texture = sdl().SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
-                                                  SDL_TEXTUREACCESS_STREAMING,
-                                                  StatusBarPicture::WIDTH, StatusBarPicture::HEIGHT);
+        d->bar_.texture = sdl().SDL_CreateTexture(
+            d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+            StatusBarPicture::WIDTH, StatusBarPicture::HEIGHT);
     }
     if (!d->texture_ || !d->bar_.texture) {
         why = std::string("cannot open a window: ") + sdl().SDL_GetError();
@@ -339,9 +338,9 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
 void WindowDisplay::draw_status_bar_into(const PictureRect& place, const DisplayStatus& status) {
     if (place.height <= 0) return;
     const std::vector<std::string> lines =
-        status.figures ? status_lines(*status.figures, StatusBarPicture::COLUMNS,
-                                      StatusBarPicture::LINES)
-                       : std::vector<std::string>{};
+        status.figures
+            ? status_lines(*status.figures, StatusBarPicture::COLUMNS, StatusBarPicture::LINES)
+            : std::vector<std::string>{};
     if (lines != bar_.lines || !bar_.drawn) {
         const StatusBarPicture picture = draw_status_bar(lines);
         void* pixels = nullptr;
@@ -355,8 +354,8 @@ void WindowDisplay::draw_status_bar_into(const PictureRect& place, const Display
         bar_.drawn = true;
     }
     // Its pixels are half the picture's: whole ones at an even scale.
-    const bool whole = place.width >= StatusBarPicture::WIDTH &&
-                       place.width % StatusBarPicture::WIDTH == 0;
+    const bool whole =
+        place.width >= StatusBarPicture::WIDTH && place.width % StatusBarPicture::WIDTH == 0;
     sdl().SDL_SetTextureScaleMode(bar_.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     sdl().SDL_RenderCopy(renderer_, bar_.texture, nullptr, &target);

@@ -33,8 +33,8 @@ PictureRect fit(int window_width, int window_height, int content_width, int cont
         r.width = content_width * scale;
         r.height = content_height * scale;
     } else {
-        const double scale = std::min(double(window_width) / content_width,
-                                      double(window_height) / content_height);
+        const double scale =
+            std::min(double(window_width) / content_width, double(window_height) / content_height);
         r.width = std::max(1, int(std::lround(content_width * scale)));
         r.height = std::max(1, int(std::lround(content_height * scale)));
     }

@@ -36,7 +36,8 @@ void KeyRecording::note(uint64_t virtual_ns, MatrixKey key, bool down) {
 }
 
 void KeyRecording::restarted(uint64_t virtual_ns, bool to_first_program) {
-    events_.push_back({virtual_ns, MatrixKey{}, false, to_first_program ? Event::Reset : Event::Restart});
+    events_.push_back(
+        {virtual_ns, MatrixKey{}, false, to_first_program ? Event::Reset : Event::Restart});
 }
 
 std::string KeyRecording::text() const {

@@ -60,7 +60,8 @@ Expected<std::vector<KeyStart>> parse_key_timeline(std::string_view script) {
         const std::string_view event = trim(piece);
         if (event.empty()) continue;
         const std::vector<std::string_view> parts = words(event);
-        if (parts.size() == 1 && (to_lower(parts[0]) == "restart" || to_lower(parts[0]) == "reset")) {
+        if (parts.size() == 1 &&
+            (to_lower(parts[0]) == "restart" || to_lower(parts[0]) == "reset")) {
             KeyStart& ending = starts.back();
             ending.restarts = true;
             ending.restart_ns = now_ns;

@@ -378,7 +378,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         // The scripted keys are a timeline per start of the device.
-        const KeyStart* keys = start_count < options.keys.size() ? &options.keys[start_count] : nullptr;
+        const KeyStart* keys =
+            start_count < options.keys.size() ? &options.keys[start_count] : nullptr;
         if (keys) schedule_keys(machine.keypad(), keys->keys);
         watching.start_keys(keys);
         ++start_count;

@@ -38,8 +38,9 @@ int ScriptFigures::run_over(int status) const {
     if (options_.profile) std::fputs(profile_.table().c_str(), stderr);
     if (options_.profile_out.empty()) return status;
     const std::string text = profile_.callgrind();
-    const Outcome written = write_host_file(
-        options_.profile_out, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    const Outcome written =
+        write_host_file(options_.profile_out,
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     return written ? status : report_fault(written.fault());
 }
 

@@ -96,8 +96,9 @@ TEST(KeyScript, BadEventsAreNamedWithTheFault) {
 // restart and reset end one start of the device: the events after them are timed from
 // the new start, and a recording writes them back so.
 TEST(KeyScript, RestartsSplitTheTimelineIntoStarts) {
-    const auto starts = parse_key_timeline("wait 50; tap 1; wait 20; restart\n"
-                                           "wait 30; press 2; reset; RESTART");
+    const auto starts = parse_key_timeline(
+        "wait 50; tap 1; wait 20; restart\n"
+        "wait 30; press 2; reset; RESTART");
     ASSERT_TRUE(starts.ok()) << starts.fault().message;
     ASSERT_EQ(starts->size(), 4u);
     const KeyStart& first = (*starts)[0];

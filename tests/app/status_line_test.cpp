@@ -36,10 +36,10 @@ TEST(StatusLine, NamesEveryFigure) {
     fast.fast_forward = true;
     fast.speed = 412.7;
     const Case cases[] = {
-        {"running", sample(),
-         "mem 12.3K  max 14.0K/43K  store 20.0K  cpu 35%  grey 30/s  x1.00"},
+        {"running", sample(), "mem 12.3K  max 14.0K/43K  store 20.0K  cpu 35%  grey 30/s  x1.00"},
         {"no script yet", before_any_script, "mem -  store 20.0K  cpu 35%  grey 30/s  x1.00"},
-        {"paused", paused, "mem 12.3K  max 14.0K/43K  store 20.0K  cpu 35%  grey 30/s  x0.00  paused"},
+        {"paused", paused,
+         "mem 12.3K  max 14.0K/43K  store 20.0K  cpu 35%  grey 30/s  x0.00  paused"},
         {"fast", fast, "mem 12.3K  max 14.0K/43K  store 20.0K  cpu 35%  grey 30/s  x413  fast"},
     };
     for (const Case& c : cases) {

@@ -254,19 +254,20 @@ TEST(TerminalDisplay, RecordedKeysReplayHeadlessToTheSamePicture) {
 TEST(TerminalDisplay, RecordingKeepsTheSessionAcrossF5) {
     if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = scratch_folder("terminal-record-restart");
-    testing_support::write_text(dir + "/dot.lua",
-                                "g.setcolor(1)\n"
-                                "local x, n = 64, 0\n"
-                                "while not __dev.key(36) do\n"
-                                "  if __dev.key(11) then x = x - 1 end\n"
-                                "  if __dev.key(13) then x = x + 1 end\n"
-                                "  g.pixl(x, 32, 4)\n"
-                                "  n = n + 1\n"
-                                "  if n % 5 == 0 then g.pixl(g.random(128) + 1, g.random(64) + 1, 2) end\n"
-                                "  __dev.show()\n"
-                                "  g.wait(1)\n"
-                                "end\n"
-                                "g.print(n)\n");
+    testing_support::write_text(
+        dir + "/dot.lua",
+        "g.setcolor(1)\n"
+        "local x, n = 64, 0\n"
+        "while not __dev.key(36) do\n"
+        "  if __dev.key(11) then x = x - 1 end\n"
+        "  if __dev.key(13) then x = x + 1 end\n"
+        "  g.pixl(x, 32, 4)\n"
+        "  n = n + 1\n"
+        "  if n % 5 == 0 then g.pixl(g.random(128) + 1, g.random(64) + 1, 2) end\n"
+        "  __dev.show()\n"
+        "  g.wait(1)\n"
+        "end\n"
+        "g.print(n)\n");
     Tmux tmux("record-restart", 140, 40,
               session_command(dir,
                               "run dot.lua --display terminal --seed 4,5,6 --record-keys "
@@ -292,8 +293,8 @@ TEST(TerminalDisplay, RecordingKeepsTheSessionAcrossF5) {
     EXPECT_EQ(replay.status, 0) << replay.err;
     // The same count of loops at the end, in the console text after the picture.
     ASSERT_FALSE(replay.out.empty());
-    EXPECT_NE(tmux.screen().find(replay.out + "\nDONE"), std::string::npos)
-        << replay.out << "\n" << tmux.screen();
+    EXPECT_NE(tmux.screen().find(replay.out + "\nDONE"), std::string::npos) << replay.out << "\n"
+                                                                            << tmux.screen();
     EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
 }
 

@@ -77,8 +77,8 @@ TEST(Watch, RestartsWhenAGivenPictureChanges) {
     const std::string picture = dir + "/title.pbm";
     write_text(script, "g.picture(1, 0, 0)\ng.print(' ink ', g.tstpixel(5, 5, 0))\n");
     write_text(picture, pbm(false, "paper"));
-    const std::string command = std::string(NIMBARO_EXE) + " run " + script + " --picture 1=" +
-                                picture +
+    const std::string command = std::string(NIMBARO_EXE) + " run " + script +
+                                " --picture 1=" + picture +
                                 " --watch --display none --timeout 36000000 </dev/null >" + dir +
                                 "/out 2>" + dir + "/err & echo $! >" + dir + "/pid";
     ASSERT_EQ(std::system(command.c_str()), 0);
