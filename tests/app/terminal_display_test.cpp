@@ -351,13 +351,13 @@ TEST(TerminalDisplay, F8ResetsBootToTheLauncher) {
     const std::string dir = scratch_folder("terminal-reset");
     std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
     Tmux tmux("reset", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("3");  // TEXTLC
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE  TEXTLC")) << tmux.screen();
     ASSERT_FALSE(menu_shown(tmux.screen(true), false));
     tmux.keys("F8");
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
