@@ -41,6 +41,7 @@ void InteractiveDisplay::service(platform::Machine& machine, bool force_draw) {
         poll_input(machine);
         advance_keys(machine);
     }
+    if (live_) live_->refresh(machine, now);
     if (force_draw || now - last_draw_ >= DRAW_PERIOD) {
         last_draw_ = now;
         draw(machine, status(machine));
@@ -54,6 +55,11 @@ DisplayStatus InteractiveDisplay::status(const platform::Machine& machine) const
     s.paused = paused_;
     s.fast_forward = fast_forward_;
     s.contrast_level = machine.lcd().contrast_level();
+    if (live_) {
+        s.figures = live_->figures();
+        s.figures->paused = paused_;
+        s.figures->fast_forward = fast_forward_;
+    }
     return s;
 }
 
