@@ -131,8 +131,7 @@ void InteractiveDisplay::advance_keys(platform::Machine& machine) {
     const KeyMoment now = moment(machine);
     for (auto it = held_.begin(); it != held_.end();) {
         const HeldKey& h = it->second;
-        if (h.release_asked && now.time - h.pressed.time >= KeystrokeQueue::HOLD &&
-            now.interrupts - h.pressed.interrupts >= KeystrokeQueue::HOLD_INTERRUPTS) {
+        if (h.release_asked && held_long_enough(h.pressed, now)) {
             set_device_key(machine, h.key, false);
             it = held_.erase(it);
         } else {

@@ -74,7 +74,7 @@ class InteractiveDisplay : public platform::FrontEnd {
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
-    // down for at least the shortest hold of KeystrokeQueue, however short the press.
+    // down for at least the shortest hold (KEY_HOLD), however short the press.
     void host_key_down(platform::Machine& machine, const std::string& name);
     void host_key_up(platform::Machine& machine, const std::string& name);
     // A keystroke of a terminal: a press without a release (keystroke_queue.h).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nimbaro_process.h"
+#include "tmux_session.h"
 
 namespace app {
 namespace {
@@ -56,48 +57,13 @@ bool menu_shown(const std::string& screen, bool sextants) {
     return true;
 }
 
-class Tmux {
-  public:
-    Tmux(const std::string& name, int columns, int rows, const std::string& command)
-        : socket_("nimbaro-test-" + std::to_string(getpid()) + "-" + name) {
-        shell("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-              " '" + command + "'");
-    }
-    ~Tmux() { shell("kill-server"); }
+using testing_support::tmux_present;
+using Tmux = testing_support::TmuxSession;
 
-    void keys(const std::string& keys) { shell("send-keys " + keys); }
-    std::string screen(bool with_colours = false) {
-        const std::string file = scratch_folder("tmux-capture") + "/pane";
-        shell(std::string("capture-pane -p ") + (with_colours ? "-e " : "") + "> " + file);
-        return read_text(file);
-    }
-    // Waits until the screen shows the text, for at most the given time.
-    bool wait_for(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        return wait_until([&] { return screen().find(text) != std::string::npos; }, limit);
-    }
-    bool wait_for_menu(bool sextants = false) {
-        return wait_until([&] { return menu_shown(screen(true), sextants); },
-                          std::chrono::seconds(30));
-    }
-    template <class Condition>
-    bool wait_until(Condition done, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-  private:
-    int shell(const std::string& args) {
-        return std::system(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str());
-    }
-    std::string socket_;
-};
-
-bool tmux_present() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
+// Until the launcher's menu is up, past its splash.
+bool wait_for_menu(Tmux& tmux, bool sextants = false) {
+    return Tmux::wait_until([&] { return menu_shown(tmux.screen(true), sextants); },
+                            std::chrono::seconds(30));
 }
 
 // The pane's command: nimbaro (its process id in the file pid), then its exit status
@@ -116,7 +82,7 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     Tmux tmux("boot", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
 
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();  // past the splash
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();  // past the splash
     const std::string menu = tmux.screen(true);
     // 32 rows of 128 half blocks, in 24-bit greys: paper and ink.
     size_t blocks = 0;
@@ -128,17 +94,22 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
 
     tmux.keys("3");  // TEXTLC, the third line of the menu
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Each step waits for the picture to answer the keys before and hold still: the
+    // demo's menu, then the number prompt, the root, and the menu again.
+    ASSERT_TRUE(tmux.wait_for_change(menu)) << tmux.screen();
     // Its square root: the digits typed all at once still arrive one by one.
+    std::string shown = tmux.screen(true);
     tmux.keys("3");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
+    shown = tmux.screen(true);
     tmux.keys("1 6 9 Enter");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
+    shown = tmux.screen(true);
     tmux.keys("Enter");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
     tmux.keys("Escape");  // leaves the text demo: "bye", and the menu comes back
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
 
@@ -180,7 +151,7 @@ TEST(TerminalDisplay, FitsAnEightyByTwentyFourTerminalInSextants) {
     std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
     Tmux tmux("eighty", 80, 24, session_command(dir, "boot --store demo.store --display terminal"));
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu(true)) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux, true)) << tmux.screen();
     const std::string menu = tmux.screen();
     EXPECT_NE(menu.find("\U0001FB02"), std::string::npos) << menu;  // sextant characters
     EXPECT_EQ(menu.find("\u2580"), std::string::npos);              // no half blocks
@@ -380,13 +351,13 @@ TEST(TerminalDisplay, F8ResetsBootToTheLauncher) {
     const std::string dir = scratch_folder("terminal-reset");
     std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
     Tmux tmux("reset", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("3");  // TEXTLC
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE  TEXTLC")) << tmux.screen();
     ASSERT_FALSE(menu_shown(tmux.screen(true), false));
     tmux.keys("F8");
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
