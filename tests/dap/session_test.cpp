@@ -1,0 +1,251 @@
+// nimbaro dap driven as an editor drives it, through its standard input and output.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "dap_client.h"
+
+namespace app::dap::testing {
+namespace {
+
+// Lines:            1..4: add; 5: total; 6..9: the loop drawing a dot a turn; 10: the end.
+constexpr const char* COUNTING = R"(local function add(a, b)
+  local s = a + b
+  return s
+end
+local total = 0
+for i = 1, 4 do
+  g.pixl(i * 10, 5, 1)
+  total = add(total, i) + g.random(3)
+end
+g.print("total ", total, "\r\n")
+)";
+
+std::string script_file(const std::string& test, const std::string& text) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("nimbaro-dap-" + std::to_string(::getpid())) / test;
+    std::filesystem::create_directories(folder);
+    const auto path = folder / (test.substr(0, 8) + ".lua");
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+// The values of a frame's locals by name, as the editor shows them.
+std::map<std::string, std::string> locals_of(DapClient& dap, int frame_id = 1) {
+    const Json scopes = dap.request("scopes", {{"frameId", frame_id}});
+    std::map<std::string, std::string> out;
+    for (const Json& scope : scopes["body"]["scopes"]) {
+        if (scope["name"] != "Locals") continue;
+        const Json vars =
+            dap.request("variables", {{"variablesReference", scope["variablesReference"]}});
+        for (const Json& v : vars["body"]["variables"]) out[v["name"]] = v["value"];
+    }
+    return out;
+}
+
+struct Top {
+    std::string name;
+    int line = -1;
+};
+
+Top top_frame(DapClient& dap) {
+    const Json trace = dap.request("stackTrace", {{"threadId", 1}});
+    const Json& frames = trace["body"]["stackFrames"];
+    if (frames.empty()) return {};
+    return {frames[0]["name"], frames[0]["line"]};
+}
+
+// Waits for a stop; its reason ("" when none came).
+std::string stop_reason(DapClient& dap) {
+    const Json stop = dap.event("stopped");
+    return stop.is_null() ? "" : stop["body"]["reason"].get<std::string>();
+}
+
+std::string memory(DapClient& dap, const std::string& where, int count) {
+    const Json read = dap.request("readMemory", {{"memoryReference", where}, {"count", count}});
+    return read["success"] == true ? read["body"]["data"].get<std::string>() : "";
+}
+
+TEST(DapSession, BreakpointStopsOnItsLineWithTheLocalsOfEachCall) {
+    const std::string program = script_file("breakpoint", COUNTING);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {2}));
+    for (int call = 1; call <= 4; ++call) {
+        ASSERT_EQ(stop_reason(dap), "breakpoint") << "call " << call;
+        const Top top = top_frame(dap);
+        EXPECT_EQ(top.line, 2);
+        EXPECT_EQ(top.name, "add");
+        const auto locals = locals_of(dap);
+        EXPECT_EQ(locals.at("b"), std::to_string(call));
+        EXPECT_EQ(locals.count("s"), 0u) << "s is not live before its line ran";
+        EXPECT_EQ(dap.request("continue", {{"threadId", 1}})["success"], true);
+    }
+    EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_FALSE(dap.event("terminated").is_null());
+    EXPECT_NE(dap.output().find("total "), std::string::npos) << dap.output();
+    EXPECT_EQ(dap.request("disconnect")["success"], true);
+    EXPECT_EQ(dap.finish(), 0);
+}
+
+TEST(DapSession, StepsLandOnTheExpectedLines) {
+    struct Case {
+        int breakpoint;
+        const char* step;
+        int line;
+        const char* function;
+    };
+    const Case cases[] = {
+        {8, "stepIn", 2, "add"},       // into the call
+        {2, "next", 3, "add"},         // the next line of the same function
+        {3, "next", 8, "main chunk"},  // over the return: back in the caller
+        {2, "stepOut", 8, "main chunk"},
+        {7, "next", 8, "main chunk"},  // over the call of a device function
+        {5, "next", 6, "main chunk"},
+    };
+    const std::string program = script_file("steps", COUNTING);
+    for (const Case& c : cases) {
+        DapClient dap;
+        ASSERT_TRUE(dap.start(program, {c.breakpoint}));
+        ASSERT_EQ(stop_reason(dap), "breakpoint");
+        ASSERT_EQ(dap.request("setBreakpoints", {{"source", {{"path", program}}},
+                                                 {"breakpoints", Json::array()}})["success"],
+                  true);
+        EXPECT_EQ(dap.request(c.step, {{"threadId", 1}})["success"], true);
+        EXPECT_EQ(stop_reason(dap), "step") << c.step << " from " << c.breakpoint;
+        const Top top = top_frame(dap);
+        EXPECT_EQ(top.line, c.line) << c.step << " from " << c.breakpoint;
+        EXPECT_EQ(top.name, c.function) << c.step << " from " << c.breakpoint;
+    }
+}
+
+TEST(DapSession, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
+    const std::string program = script_file("condition", COUNTING);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {2}, {}, {"b == 3 or a > 100"}));
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    EXPECT_EQ(locals_of(dap).at("b"), "3");
+    const Json sum = dap.request("evaluate", {{"expression", "a + b"}, {"frameId", 1}});
+    EXPECT_EQ(sum["success"], true) << sum.dump();
+    dap.request("continue", {{"threadId", 1}});
+    EXPECT_FALSE(dap.event("exited").is_null()) << "no other call has b == 3";
+}
+
+TEST(DapSession, ErrorStopsAtTheFaultingLineBeforeTheDeviceReportsIt) {
+    const std::string program = script_file("error", "local t = {}\nlocal n = 1\nn = n + t.x.y\n");
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {}));
+    ASSERT_EQ(stop_reason(dap), "exception");
+    EXPECT_EQ(top_frame(dap).line, 3);
+    EXPECT_EQ(locals_of(dap).at("n"), "1");
+    dap.request("continue", {{"threadId", 1}});
+    EXPECT_FALSE(dap.event("exited").is_null());
+}
+
+// Stepping back runs the script again from its start: it must land on the very state of
+// the first pass, and going forward from there again too.
+TEST(DapSession, StepBackAndForwardReproduceLocalsScreenAndMemory) {
+    const std::string program = script_file("stepback", COUNTING);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {8}));
+    struct State {
+        Top top;
+        std::map<std::string, std::string> locals;
+        std::string screen, all;
+        bool operator==(const State& o) const {
+            return top.line == o.top.line && top.name == o.top.name && locals == o.locals &&
+                   screen == o.screen && all == o.all;
+        }
+    };
+    const auto state = [&dap] {
+        return State{top_frame(dap), locals_of(dap), memory(dap, "screen", 1024),
+                     memory(dap, "0", 1 << 20)};
+    };
+    for (int hit = 1; hit <= 3; ++hit) {
+        ASSERT_EQ(stop_reason(dap), "breakpoint");
+        if (hit < 3) dap.request("continue", {{"threadId", 1}});
+    }
+    const State third = state();
+    ASSERT_EQ(third.locals.at("i"), "3");
+    ASSERT_FALSE(third.screen.empty());
+    dap.request("next", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    const State after = state();
+    EXPECT_NE(after.locals, third.locals);
+
+    EXPECT_EQ(dap.request("stepBack", {{"threadId", 1}})["success"], true);
+    ASSERT_EQ(stop_reason(dap), "step");
+    EXPECT_TRUE(state() == third);
+    dap.request("next", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    EXPECT_TRUE(state() == after);
+
+    // Back to the previous breakpoint: the second hit, as it was.
+    EXPECT_EQ(dap.request("reverseContinue", {{"threadId", 1}})["success"], true);
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    EXPECT_TRUE(state() == third) << "the last breakpoint before the current moment";
+    EXPECT_EQ(dap.request("reverseContinue", {{"threadId", 1}})["success"], true);
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    EXPECT_EQ(locals_of(dap).at("i"), "2");
+
+    // The console text of the re-runs is not sent again.
+    dap.request("setBreakpoints",
+                {{"source", {{"path", program}}}, {"breakpoints", Json::array()}});
+    dap.request("continue", {{"threadId", 1}});
+    EXPECT_FALSE(dap.event("exited").is_null());
+    const std::string out = dap.output();
+    EXPECT_EQ(out.find("total "), out.rfind("total ")) << out;
+}
+
+TEST(DapSession, MalformedInputIsAnsweredAndTheAdapterStaysUp) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int64_t seq;       // the request answered with an error; 0: a complaint in the output
+        const char* text;  // in the error's message or the output
+    };
+    const std::string huge(20u << 20, ' ');
+    const std::string big_request = frame_message(
+        R"({"seq":93,"type":"request","command":"evaluate","arguments":{"expression":")" +
+        std::string(5u << 20, 'x') + "\"}}");
+    const Case cases[] = {
+        {"bad header", "Content-Length: many\r\n\r\n", 0, "not a length"},
+        {"no length", "X-Other: 1\r\n\r\n", 0, "without Content-Length"},
+        {"bad JSON", frame_message("{\"seq\": 1, "), 0, "not JSON"},
+        {"not an object", frame_message("[]"), 0, "not a JSON object"},
+        {"unknown command", frame_message(R"({"seq":90,"type":"request","command":"fly"})"), 90,
+         "unknown command"},
+        {"wrong argument type",
+         frame_message(
+             R"({"seq":91,"type":"request","command":"launch","arguments":{"program":7}})"),
+         91, "\"program\" must be a string"},
+        {"arguments not an object",
+         frame_message(R"({"seq":92,"type":"request","command":"scopes","arguments":"x"})"), 92,
+         "must be an object"},
+        {"several megabytes, answered", big_request, 93, "not stopped"},
+        {"too large", frame_message(huge), 0, "larger than"},
+        {"too large to announce", "Content-Length: 99999999999\r\n\r\n" + huge, 0, "larger than"},
+    };
+    DapClient dap;
+    for (const Case& c : cases) {
+        dap.send_bytes(c.bytes);
+        const Json threads = dap.request("threads");
+        ASSERT_EQ(threads["success"], true) << c.name << ": the adapter no longer answers";
+        if (c.seq) {
+            const Json answer = dap.response(c.seq);
+            EXPECT_EQ(answer["success"], false) << c.name;
+            EXPECT_NE(answer["message"].get<std::string>().find(c.text), std::string::npos)
+                << c.name << ": " << answer.dump();
+        } else {
+            EXPECT_NE(dap.output().find(c.text), std::string::npos)
+                << c.name << ": " << dap.output();
+        }
+    }
+    EXPECT_EQ(dap.request("disconnect")["success"], true);
+    EXPECT_EQ(dap.finish(), 0);
+}
+
+}  // namespace
+}  // namespace app::dap::testing
