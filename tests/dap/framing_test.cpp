@@ -87,7 +87,7 @@ TEST(DapFraming, HeaderIsFoundAgainAfterTheBodyOfARefusedMessage) {
 }
 
 TEST(DapFraming, InputEndingMidMessageEndsTheReader) {
-    for (const std::string input :
+    for (const std::string& input :
          {std::string("Content-Length: 10\r\n\r\n{\"a\""), std::string("Content-Len"),
           std::string("Content-Length: 10\r\n"), std::string()}) {
         EXPECT_TRUE(frames_of(input).empty()) << input;
