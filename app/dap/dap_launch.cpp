@@ -2,13 +2,20 @@
 
 #include <random>
 
+#include "lcompile.h"
+
+#include "app/dap/code_lines.h"
 #include "app/keys/key_script.h"
+#include "app/run/host_files.h"
 #include "app/run/run_options.h"
 #include "app/run/script_source.h"
 
 namespace app::dap {
 
 namespace {
+
+// As nimbaro run takes a script: source a person writes, or a chunk far smaller.
+constexpr uint64_t MAX_SCRIPT_BYTES = 16u << 20;
 
 std::array<uint8_t, 3> drawn_seed() {
     std::random_device random;
@@ -47,9 +54,18 @@ Expected<LaunchPlan> plan_launch(const Request& request) {
     auto keys = parse_key_script(args.text("keys", ""));
     if (!keys) return Fault{keys.fault().status, "launch: keys: " + keys.fault().message};
     plan.keys = std::move(*keys);
-    auto chunk = script_chunk(plan.program);
-    if (!chunk) return chunk.fault();
-    plan.chunk = std::move(*chunk);
+    auto bytes = read_host_file(plan.program, MAX_SCRIPT_BYTES, "a script can be");
+    if (!bytes) return bytes.fault();
+    if (is_device_chunk(*bytes)) {
+        plan.chunk = std::move(*bytes);
+    } else {
+        CompileResult compiled = compile_script(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+            plan.program, true);
+        if (!compiled.ok()) return Fault{EXIT_FAILURE_STATUS, compiled.error};
+        plan.chunk = std::move(compiled.chunk);
+        plan.code_lines = code_lines(compiled.listing);
+    }
     return plan;
 }
 

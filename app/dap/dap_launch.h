@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct LaunchPlan {
     std::string name;     // its store name
     std::string store;    // the store image; empty: a fresh store each run
     std::vector<uint8_t> chunk;
+    // The lines with code of a Lua source; empty for a chunk, whose lines are not known.
+    std::set<int> code_lines;
     // Drawn once when the editor gives none: every re-run needs the same one.
     std::array<uint8_t, 3> seed{};
     std::vector<platform::KeyEvent> keys;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/dap/base64.h"
+#include "app/dap/code_lines.h"
 #include "app/dap/dap_pass.h"
 #include "app/store/store_session.h"
 
@@ -163,7 +164,6 @@ void DapSession::on_initialize(const Request& r) {
                                     {"label", "Script errors"},
                                     {"description", "Stop at the line whose error ends the script"},
                                     {"default", true}}})}});
-    out_.event("initialized");
 }
 
 void DapSession::on_launch(const Request& r) {
@@ -184,6 +184,8 @@ void DapSession::on_launch(const Request& r) {
     drive_ = std::move(*drive);
     plan_ = std::move(*plan);
     out_.respond(r);
+    // Configuration (breakpoints) comes after the launch, which knows the script's lines.
+    out_.event("initialized");
     if (configured_) start_wanted_ = true;
 }
 
@@ -195,6 +197,7 @@ std::string DapSession::breakpoint_file(const std::string& path) const {
 }
 
 void DapSession::on_set_breakpoints(const Request& r) {
+    if (!plan_) return out_.fail(r, "setBreakpoints: launch first");
     const Arguments args(r);
     const Json& source = args.part("source", Json::value_t::object);
     if (source.is_null()) throw BadArgument("setBreakpoints: argument \"source\" must be given");
@@ -212,12 +215,20 @@ void DapSession::on_set_breakpoints(const Request& r) {
         const Arguments a(one);
         const int64_t line = a.required_integer("line");
         const std::string condition = a.text("condition", "");
-        const int64_t device_line = line - line_base_ + 1;
-        Json reply = {{"line", line}, {"verified", device_line >= 1}};
-        if (device_line >= 1 && device_line <= INT32_MAX)
-            breakpoints.push_back({file, int(device_line), condition});
-        else
-            reply["message"] = "not a line of the file";
+        const int64_t asked = line - line_base_ + 1;
+        Json reply = {{"verified", false}, {"line", line}};
+        std::optional<int> stops_at;
+        if (asked >= 1 && asked <= INT32_MAX) {
+            stops_at = int(asked);
+            if (file == plan_->program && !plan_->code_lines.empty())
+                stops_at = breakpoint_line(plan_->code_lines, int(asked));
+        }
+        if (stops_at) {
+            breakpoints.push_back({file, *stops_at, condition});
+            reply = {{"verified", true}, {"line", int64_t(*stops_at) - 1 + line_base_}};
+        } else {
+            reply["message"] = "no code on this line or after it";
+        }
         answered.push_back(std::move(reply));
     }
     debugger_.set_file_breakpoints(file, std::move(breakpoints));
