@@ -92,10 +92,11 @@ Json DapClient::response(int64_t seq) {
     for (;;) {
         Json message = next_message();
         if (message.is_null()) return message;
-        if (message["type"] == "response" && message["request_seq"] == seq) return message;
-        if (message["type"] == "event") events_.push_back(std::move(message));
-        if (message["type"] == "response")
-            responses_[message["request_seq"].get<int64_t>()] = std::move(message);
+        const Json type = message.value("type", Json());
+        const int64_t answers = message.value("request_seq", int64_t(-1));
+        if (type == "response" && answers == seq) return message;
+        if (type == "event") events_.push_back(std::move(message));
+        if (type == "response") responses_[answers] = std::move(message);
     }
 }
 

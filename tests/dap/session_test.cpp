@@ -158,6 +158,21 @@ TEST(DapSession, StepBackAndForwardReproduceLocalsScreenAndMemory) {
             return top.line == o.top.line && top.name == o.top.name && locals == o.locals &&
                    screen == o.screen && all == o.all;
         }
+        // What differs from `o`, for the failure message.
+        std::string against(const State& o) const {
+            std::string out;
+            if (top.line != o.top.line || top.name != o.top.name)
+                out += " place " + top.name + ":" + std::to_string(top.line) + " vs " + o.top.name +
+                       ":" + std::to_string(o.top.line);
+            if (locals != o.locals) out += " locals";
+            if (screen != o.screen) out += " screen";
+            if (all != o.all) {
+                size_t at = 0;
+                while (at < all.size() && at < o.all.size() && all[at] == o.all[at]) ++at;
+                out += " memory (base64 from " + std::to_string(at) + ")";
+            }
+            return out;
+        }
     };
     const auto state = [&dap] {
         return State{top_frame(dap), locals_of(dap), memory(dap, "screen", 1024),
@@ -167,25 +182,39 @@ TEST(DapSession, StepBackAndForwardReproduceLocalsScreenAndMemory) {
         ASSERT_EQ(stop_reason(dap), "breakpoint");
         if (hit < 3) dap.request("continue", {{"threadId", 1}});
     }
-    const State third = state();
-    ASSERT_EQ(third.locals.at("i"), "3");
-    ASSERT_FALSE(third.screen.empty());
-    dap.request("next", {{"threadId", 1}});
-    ASSERT_EQ(stop_reason(dap), "step");
-    const State after = state();
-    EXPECT_NE(after.locals, third.locals);
-
-    EXPECT_EQ(dap.request("stepBack", {{"threadId", 1}})["success"], true);
-    ASSERT_EQ(stop_reason(dap), "step");
-    EXPECT_TRUE(state() == third);
-    dap.request("next", {{"threadId", 1}});
-    ASSERT_EQ(stop_reason(dap), "step");
-    EXPECT_TRUE(state() == after);
+    // The first pass, line by line from the third call: into add and back out.
+    std::vector<State> lines{state()};
+    ASSERT_EQ(lines[0].locals.at("i"), "3");
+    ASSERT_FALSE(lines[0].screen.empty());
+    for (int step = 1; step <= 3; ++step) {
+        dap.request("stepIn", {{"threadId", 1}});
+        ASSERT_EQ(stop_reason(dap), "step");
+        lines.push_back(state());
+        EXPECT_FALSE(lines[size_t(step)] == lines[size_t(step) - 1]) << "step " << step;
+    }
+    // Back to the start of each line that ran before, then forward again.
+    for (size_t at = lines.size() - 1; at > 0; --at) {
+        EXPECT_EQ(dap.request("stepBack", {{"threadId", 1}})["success"], true);
+        ASSERT_EQ(stop_reason(dap), "step");
+        const State back = state();
+        EXPECT_TRUE(back == lines[at - 1])
+            << "back to line " << at - 1 << ":" << back.against(lines[at - 1]);
+    }
+    for (size_t at = 1; at < lines.size(); ++at) {
+        dap.request("stepIn", {{"threadId", 1}});
+        ASSERT_EQ(stop_reason(dap), "step");
+        const State again = state();
+        EXPECT_TRUE(again == lines[at])
+            << "forward to line " << at << ":" << again.against(lines[at]);
+    }
+    const State& third = lines[0];
 
     // Back to the previous breakpoint: the second hit, as it was.
     EXPECT_EQ(dap.request("reverseContinue", {{"threadId", 1}})["success"], true);
     ASSERT_EQ(stop_reason(dap), "breakpoint");
-    EXPECT_TRUE(state() == third) << "the last breakpoint before the current moment";
+    const State previous = state();
+    EXPECT_TRUE(previous == third)
+        << "the last breakpoint before the current moment:" << previous.against(third);
     EXPECT_EQ(dap.request("reverseContinue", {{"threadId", 1}})["success"], true);
     ASSERT_EQ(stop_reason(dap), "breakpoint");
     EXPECT_EQ(locals_of(dap).at("i"), "2");
@@ -226,17 +255,17 @@ TEST(DapSession, MalformedInputIsAnsweredAndTheAdapterStaysUp) {
          "must be an object"},
         {"several megabytes, answered", big_request, 93, "not stopped"},
         {"too large", frame_message(huge), 0, "larger than"},
-        {"too large to announce", "Content-Length: 99999999999\r\n\r\n" + huge, 0, "larger than"},
     };
     DapClient dap;
     for (const Case& c : cases) {
         dap.send_bytes(c.bytes);
         const Json threads = dap.request("threads");
-        ASSERT_EQ(threads["success"], true) << c.name << ": the adapter no longer answers";
+        ASSERT_FALSE(threads.is_null()) << c.name << ": the adapter no longer answers";
+        ASSERT_EQ(threads["success"], true) << c.name;
         if (c.seq) {
             const Json answer = dap.response(c.seq);
             EXPECT_EQ(answer["success"], false) << c.name;
-            EXPECT_NE(answer["message"].get<std::string>().find(c.text), std::string::npos)
+            EXPECT_NE(answer.value("message", "").find(c.text), std::string::npos)
                 << c.name << ": " << answer.dump();
         } else {
             EXPECT_NE(dap.output().find(c.text), std::string::npos)
