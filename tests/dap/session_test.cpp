@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,6 +228,62 @@ TEST(DapSession, StepBackAndForwardReproduceLocalsScreenAndMemory) {
     EXPECT_FALSE(dap.event("exited").is_null());
     const std::string out = dap.output();
     EXPECT_EQ(out.find("total "), out.rfind("total ")) << out;
+}
+
+// A re-run starts from the store as the launch found it, and the store is written back
+// once, when the script ends: a count of runs kept in a save slot goes up by one.
+TEST(DapSession, ReRunsStartFromTheStoreAsItWasAndItsSavesAreKeptOnce) {
+    const std::string program = script_file(
+        "saves", "local played = g.save(1, 6)\ng.save(1, 6, played + 1)\nlocal z = 0\n");
+    const std::string store = std::filesystem::path(program).parent_path() / "games.store";
+    std::filesystem::remove(store);
+    ASSERT_EQ(std::system((std::string(NIMBARO_EXE) + " store new " + store).c_str()), 0);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {3}, {{"store", store}}));
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    dap.request("stepBack", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    EXPECT_EQ(top_frame(dap).line, 2);
+    EXPECT_EQ(locals_of(dap).at("played"), "0") << "the re-run saw the store of the launch";
+    dap.request("continue", {{"threadId", 1}});
+    EXPECT_EQ(stop_reason(dap), "breakpoint") << "breakpoints stop again after a step back";
+    dap.request("continue", {{"threadId", 1}});
+    EXPECT_FALSE(dap.event("exited").is_null());
+    dap.request("disconnect");
+    EXPECT_EQ(dap.finish(), 0);
+    const std::string saves = std::string(NIMBARO_EXE) + " store saves " + store + " 1";
+    FILE* listing = ::popen(saves.c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    char line[64];
+    std::string sixth;
+    for (int i = 1; i <= 6 && std::fgets(line, sizeof line, listing); ++i) sixth = line;
+    ::pclose(listing);
+    EXPECT_EQ(sixth, "1\n");
+}
+
+// Requests that reach a running script: a pause stops it wherever it is, a disconnect
+// ends it, and so does the end of the editor's input.
+TEST(DapSession, RunningScriptIsPausedOrLeft) {
+    const std::string program =
+        script_file("running", "local n = 0\nwhile true do\n  n = n + 1\nend\n");
+    {
+        DapClient dap;
+        ASSERT_TRUE(dap.start(program, {}));
+        EXPECT_EQ(dap.request("pause", {{"threadId", 1}})["success"], true);
+        ASSERT_EQ(stop_reason(dap), "pause");
+        const int line = top_frame(dap).line;
+        EXPECT_TRUE(line >= 2 && line <= 4) << line;
+        const Json positive = dap.request("evaluate", {{"expression", "n >= 0"}, {"frameId", 1}});
+        EXPECT_EQ(positive["body"]["result"], "true") << positive.dump();
+        dap.request("continue", {{"threadId", 1}});
+        EXPECT_EQ(dap.request("disconnect")["success"], true);
+        EXPECT_EQ(dap.finish(), 0);
+    }
+    {
+        DapClient dap;
+        ASSERT_TRUE(dap.start(program, {}));
+        EXPECT_EQ(dap.finish(), 0) << "the input's end ends a running script";
+    }
 }
 
 TEST(DapSession, MalformedInputIsAnsweredAndTheAdapterStaysUp) {
