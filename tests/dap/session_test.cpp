@@ -123,6 +123,33 @@ TEST(DapSession, StepsLandOnTheExpectedLines) {
     }
 }
 
+TEST(DapSession, StopOnEntryAndBackToTheStartWithoutBreakpoints) {
+    const std::string program = script_file("entry", COUNTING);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {}, {{"stopOnEntry", true}}));
+    ASSERT_EQ(stop_reason(dap), "entry");  // add's closure, made on its "end" line
+    EXPECT_EQ(top_frame(dap).line, 4);
+    dap.request("next", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    dap.request("next", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    EXPECT_EQ(top_frame(dap).line, 6);
+    dap.request("reverseContinue", {{"threadId", 1}});
+    EXPECT_EQ(stop_reason(dap), "entry") << "no breakpoint before: back to the start";
+    EXPECT_EQ(top_frame(dap).line, 4);
+    EXPECT_EQ(dap.request("stepBack", {{"threadId", 1}})["success"], true);
+    EXPECT_EQ(stop_reason(dap), "step") << "nothing ran before the first line";
+    EXPECT_EQ(top_frame(dap).line, 4);
+}
+
+TEST(DapSession, NoDebugRunsPastBreakpoints) {
+    const std::string program = script_file("nodebug", COUNTING);
+    DapClient dap;
+    ASSERT_TRUE(dap.start(program, {2, 8}, {{"noDebug", true}}));
+    EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_NE(dap.output().find("total "), std::string::npos);
+}
+
 TEST(DapSession, ConditionalBreakpointStopsOnlyWhenItsConditionHolds) {
     const std::string program = script_file("condition", COUNTING);
     DapClient dap;
