@@ -79,7 +79,6 @@ DapSession::DapSession(MessageOut& out, ByteSource input)
       debugger_(static_cast<DebugClient&>(*this)),
       signals_(std::make_shared<Signals>()) {
     add_handlers();
-    debugger_.set_break_on_error(true);
     input_ = std::make_unique<InputQueue>(
         std::move(input), [signals = signals_](const std::string& command, bool ended) {
             if (ended || command == "disconnect") {
@@ -243,7 +242,8 @@ void DapSession::on_set_exception_breakpoints(const Request& r) {
             throw BadArgument("setExceptionBreakpoints: each filter must be a string");
         on_error = on_error || f == "error";
     }
-    debugger_.set_break_on_error(on_error);
+    break_on_error_ = on_error;
+    if (plan_) debugger_.set_break_on_error(on_error && !plan_->no_debug);
     out_.respond(r);
 }
 
@@ -285,6 +285,7 @@ void DapSession::debug_normally() {
 
 void DapSession::prepare_pass() {
     const bool debugging = !plan_->no_debug;
+    debugger_.set_break_on_error(debugging && break_on_error_);
     console_made_ = 0;
     switch (pass_) {
         case PassKind::Normal:

@@ -94,7 +94,8 @@ class DapSession : private interpreter::debug::DebugClient, private interpreter:
     std::unique_ptr<InputQueue> input_;
     bool start_wanted_ = false;
     bool started_ = false;
-    int line_base_ = 1;  // 0 when the editor counts lines from 0
+    int line_base_ = 1;           // 0 when the editor counts lines from 0
+    bool break_on_error_ = true;  // the editor's "Script errors" filter
     // Console bytes sent so far: a re-run prints only what goes beyond them.
     size_t console_sent_ = 0;
     size_t console_made_ = 0;

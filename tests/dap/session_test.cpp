@@ -183,8 +183,23 @@ TEST(DapSession, ErrorStopsAtTheFaultingLineBeforeTheDeviceReportsIt) {
     ASSERT_EQ(stop_reason(dap), "exception");
     EXPECT_EQ(top_frame(dap).line, 3);
     EXPECT_EQ(locals_of(dap).at("n"), "1");
+    EXPECT_EQ(dap.output().find("error"), std::string::npos) << "the device has not reported it";
     dap.request("continue", {{"threadId", 1}});
     EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_NE(dap.output().find(":3:"), std::string::npos) << dap.output();
+}
+
+TEST(DapSession, ErrorFilterOffLetsTheDeviceReportTheError) {
+    const std::string program = script_file("errorsoff", "local t = {}\nlocal n = t.x.y\n");
+    DapClient dap;
+    ASSERT_EQ(part(dap.request("initialize", {{"adapterID", "nimbaro"}}), {"success"}), true);
+    ASSERT_EQ(part(dap.request("launch", {{"program", program}}), {"success"}), true);
+    ASSERT_EQ(
+        part(dap.request("setExceptionBreakpoints", {{"filters", Json::array()}}), {"success"}),
+        true);
+    ASSERT_EQ(part(dap.request("configurationDone"), {"success"}), true);
+    EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_NE(dap.output().find(":2:"), std::string::npos) << dap.output();
 }
 
 // Stepping back runs the script again from its start: it must land on the very state of
