@@ -317,6 +317,27 @@ TEST(DapSession, ReRunsStartFromTheStoreAsItWasAndItsSavesAreKeptOnce) {
     EXPECT_EQ(sixth, "1\n");
 }
 
+// Scripted keys are the run's key timeline: a re-run plays them at the same moments, so
+// a script that reads keys steps back onto the same state.
+TEST(DapSession, ReRunPlaysTheKeysAtTheSameMoments) {
+    const std::string program = script_file(
+        "keys",
+        "local presses = 0\nfor t = 1, 30 do\n  if __dev.key(5) then presses = presses + 1 end\n"
+        "  g.wait(1)\nend\nlocal seen = presses\n");
+    DapClient dap;
+    ASSERT_TRUE(
+        dap.start(program, {6}, {{"keys", "wait 300; press CONFIRM; wait 400; release CONFIRM"}}));
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    const std::string presses = locals_of(dap).at("presses");
+    EXPECT_NE(presses, "0");
+    dap.request("stepBack", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    dap.request("stepIn", {{"threadId", 1}});
+    EXPECT_EQ(stop_reason(dap), "breakpoint") << "the step ends on the breakpoint's line";
+    EXPECT_EQ(top_frame(dap).line, 6);
+    EXPECT_EQ(locals_of(dap).at("presses"), presses);
+}
+
 // Requests that reach a running script: a pause stops it wherever it is, a disconnect
 // ends it, and so does the end of the editor's input.
 TEST(DapSession, RunningScriptIsPausedOrLeft) {
