@@ -10,6 +10,7 @@
 
 #include "app/cli/report.h"
 #include "app/commands.h"
+#include "app/debugger/debug_setup.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
 #include "app/run/host_files.h"
@@ -73,6 +74,7 @@ int run_script(const RunCommandOptions& o) {
     if (profiling) script_report.profile_into(&profile);
     RunStats stats;
     if (o.stats) script_report.stats_into(&stats);
+    const auto debugger = debugger_for(*options, script_report, session, o.script);
     const auto started = std::chrono::steady_clock::now();
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);

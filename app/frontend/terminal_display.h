@@ -32,6 +32,8 @@ class TerminalDisplay : public InteractiveDisplay {
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
                                                  std::string& why);
     void notice(const std::string& text) override;
+    // The debugger's panel beside or below the picture (terminal_panel.h).
+    void show_panel(const std::vector<std::string>& lines) override;
 
   protected:
     void poll_input(platform::Machine& machine) override;
@@ -51,6 +53,8 @@ class TerminalDisplay : public InteractiveDisplay {
     std::pair<int, int> too_small_shown_{0, 0};  // the size last reported as too small
     std::string shown_status_;
     std::string notice_;
+    std::vector<std::string> panel_;
+    bool panel_changed_ = false;
     RealClock::time_point notice_until_{};
 };
 

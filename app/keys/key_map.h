@@ -28,7 +28,7 @@ namespace app {
 
 // Restart: the running script from its start; Reset: the device back to its first
 // program (the launcher in boot).
-enum class KeyAction { Device, Screenshot, FastForward, Pause, Restart, Reset, Gif };
+enum class KeyAction { Device, Screenshot, FastForward, Pause, Restart, Reset, Gif, DebugPause };
 
 struct KeyBinding {
     KeyAction action = KeyAction::Device;

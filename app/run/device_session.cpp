@@ -362,6 +362,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
                 dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
         machine.set_front_end(&watching);
+        if (session.debugger)
+            if (auto* shown = dynamic_cast<InteractiveDisplay*>(front_end.display_.get()))
+                shown->set_debugger(session.debugger, &machine);
 
         std::optional<SessionRestart> restart;
         try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/fault.h"
+#include "interpreter/debug/debugger.h"
 #include "platform/keypad/keypad.h"
 
 namespace CLI {
@@ -31,6 +32,8 @@ struct RunOptions {
     std::string record_keys;
     std::string gif;
     int gif_scale = 2;
+    bool debug = false;
+    std::vector<std::string> breaks;  // FILE:LINE[:EXPR]
 };
 
 struct CheckedRunOptions {
@@ -45,7 +48,12 @@ struct CheckedRunOptions {
     std::string record_keys;  // where the keys of the interactive session go
     std::string gif;          // a GIF of the whole run
     int gif_scale = 2;
+    bool debug = false;  // the debugger at the keyboard (--debug, or any --break)
+    std::vector<interpreter::debug::Breakpoint> breakpoints;
 };
+
+// "race.lua:12" or "race.lua:12:lives < 2".
+Expected<interpreter::debug::Breakpoint> parse_breakpoint(const std::string& text);
 
 void add_run_options(CLI::App& command, RunOptions& options);
 

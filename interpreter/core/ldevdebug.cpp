@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "ldevvm.h"
 #include "ldebug.h"
+#include "ldevvm.h"
 #include "lfunc.h"
 #include "lobject.h"
 #include "lstate.h"

@@ -19,12 +19,18 @@ namespace interpreter::debug {
 
 const char* stop_reason_name(StopReason reason) {
     switch (reason) {
-        case StopReason::Entry: return "entry";
-        case StopReason::Breakpoint: return "breakpoint";
-        case StopReason::Step: return "step";
-        case StopReason::Pause: return "pause";
-        case StopReason::Error: return "error";
-        case StopReason::Instruction: return "instruction";
+        case StopReason::Entry:
+            return "entry";
+        case StopReason::Breakpoint:
+            return "breakpoint";
+        case StopReason::Step:
+            return "step";
+        case StopReason::Pause:
+            return "pause";
+        case StopReason::Error:
+            return "error";
+        case StopReason::Instruction:
+            return "instruction";
     }
     return "?";
 }
@@ -144,7 +150,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         }
         if (!reason && mode != StepMode::None) {
             const bool returned = p.depth < step_depth;
-            if ((mode == StepMode::In && line) ||
+            if ((mode == StepMode::In && (line || returned)) ||
                 (mode == StepMode::Over && (returned || (line && p.depth <= step_depth))) ||
                 (mode == StepMode::Out && returned))
                 reason = StopReason::Step;
@@ -184,10 +190,18 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         strings.clear();
         step_depth = depth;
         switch (resume) {
-            case Resume::Continue: mode = StepMode::None; break;
-            case Resume::StepIn: mode = StepMode::In; break;
-            case Resume::StepOver: mode = StepMode::Over; break;
-            case Resume::StepOut: mode = StepMode::Out; break;
+            case Resume::Continue:
+                mode = StepMode::None;
+                break;
+            case Resume::StepIn:
+                mode = StepMode::In;
+                break;
+            case Resume::StepOver:
+                mode = StepMode::Over;
+                break;
+            case Resume::StepOut:
+                mode = StepMode::Out;
+                break;
         }
     }
 
@@ -202,9 +216,12 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         std::string message = "not enough memory";
         if (status == LUA_ERRRUN) {
             const LdevDebugValue v = ldev_debug_top(L);
-            if (v.type == LUA_TSTRING) message.assign(v.bytes, v.length);
-            else if (v.type == LUA_TNUMBER) message = number_text(v.number, precision());
-            else message = "(error object is a " + type_name(v.type) + " value)";
+            if (v.type == LUA_TSTRING)
+                message.assign(v.bytes, v.length);
+            else if (v.type == LUA_TNUMBER)
+                message = number_text(v.number, precision());
+            else
+                message = "(error object is a " + type_name(v.type) + " value)";
         } else if (status == LUA_ERRERR) {
             message = "error in error handling";
         }
@@ -259,11 +276,10 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
     std::string key_text(const LdevDebugValue& key) const {
         if (key.type == LUA_TSTRING) {
             std::string_view s(key.bytes, key.length);
-            const bool plain =
-                !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
-                std::all_of(s.begin(), s.end(), [](char c) {
-                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                });
+            const bool plain = !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
+                               std::all_of(s.begin(), s.end(), [](char c) {
+                                   return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                               });
             if (plain) return std::string(s);
         }
         return "[" + value_text(key, precision()) + "]";
@@ -359,8 +375,10 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         current_frame = frame;
         const ExpressionResult r = evaluate_expression(expression, *this, strings);
         out.ok = r.ok;
-        if (r.ok) out.value = variable(std::string(expression), r.value);
-        else out.error = r.error;
+        if (r.ok)
+            out.value = variable(std::string(expression), r.value);
+        else
+            out.error = r.error;
         return out;
     }
 
@@ -384,7 +402,8 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
 
     MemoryFigures memory() const override {
         MemoryFigures m;
-        m.bytes_in_use = size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+        m.bytes_in_use =
+            size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
         m.high_water = std::max(high_water, m.bytes_in_use);
         m.limit_kb = unsigned(lua_gc(L, LDEV_GCGETMEMLIMIT, 0));
         m.heap_used = ldev_heap_used(L);
@@ -400,9 +419,10 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         out.blended = lcd.render_blended();
         const uint32_t shown = lcd.shown_address();
         out.planes[0] = platform::Lcd::render(machine.memory(), {shown, lcd.layout()});
-        out.planes[1] = out.grey ? platform::Lcd::render(machine.memory(),
-                                                         {shown ^ devlib::PLANE_STRIDE, lcd.layout()})
-                                 : out.planes[0];
+        out.planes[1] = out.grey
+                            ? platform::Lcd::render(machine.memory(),
+                                                    {shown ^ devlib::PLANE_STRIDE, lcd.layout()})
+                            : out.planes[0];
         for (int p = 0; p < devlib::PAGE_COUNT; ++p)
             out.pages[size_t(p)] = platform::Lcd::render(
                 machine.memory(), {devlib::page_linear(p), platform::LcdLayout::Mono});
@@ -421,12 +441,14 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         out.push_back({"screen", devlib::SCREEN_LINEAR, devlib::PAGE_BYTES * devlib::PAGE_COUNT});
         for (int p = 0; p < devlib::PAGE_COUNT; ++p)
             out.push_back({"page" + std::to_string(p), devlib::page_linear(p), devlib::PAGE_BYTES});
-        out.push_back({"handoff", platform::linear(devlib::LAUNCH_BLOCK_SEG, 0), devlib::PAGE_BYTES});
+        out.push_back(
+            {"handoff", platform::linear(devlib::LAUNCH_BLOCK_SEG, 0), devlib::PAGE_BYTES});
         if (work_file_in_place(host->mem()))
             out.push_back({"workfile", devlib::WORK_FILE_ENTRY,
                            devlib::WORK_FILE_SIZE + scriptapi::FILE_AREA.overhead_bytes});
         for (size_t s = 0; s < host->save_slots.size(); ++s) {
-            auto data = scriptapi::slot_data(host->mem(), host->save_slots[s], scriptapi::FILE_AREA);
+            auto data =
+                scriptapi::slot_data(host->mem(), host->save_slots[s], scriptapi::FILE_AREA);
             if (data) out.push_back({"saves" + std::to_string(s + 1), data->address, data->length});
         }
         return out;

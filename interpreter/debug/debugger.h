@@ -102,10 +102,10 @@ struct Evaluation {
 };
 
 struct MemoryFigures {
-    size_t bytes_in_use = 0;    // device bytes the Lua state holds (as collectgarbage counts)
-    size_t high_water = 0;      // the most seen at any instruction since the chunk started
-    unsigned limit_kb = 0;      // the memory limit; 0: none
-    size_t heap_used = 0;       // the data segment heap's blocks in use, headers included
+    size_t bytes_in_use = 0;  // device bytes the Lua state holds (as collectgarbage counts)
+    size_t high_water = 0;    // the most seen at any instruction since the chunk started
+    unsigned limit_kb = 0;    // the memory limit; 0: none
+    size_t heap_used = 0;     // the data segment heap's blocks in use, headers included
 };
 
 // A named stretch of device memory for the hex view.
@@ -117,9 +117,9 @@ struct MemoryArea {
 
 // The LCD while stopped: what it shows and each screen page drawn as a picture.
 struct LcdPictures {
-    bool grey = false;              // plane layout (grey mode)
-    platform::LcdImage shown{};     // the frame the LCD shows now, exact
-    platform::LcdImage blended{};   // as the eye sees it (grey planes blended)
+    bool grey = false;             // plane layout (grey mode)
+    platform::LcdImage shown{};    // the frame the LCD shows now, exact
+    platform::LcdImage blended{};  // as the eye sees it (grey planes blended)
     // Grey mode: the two frames the LCD alternates between (front plane pages 0/2/4 and
     // the same planes 0x800 further); mono: the shown page twice.
     std::array<platform::LcdImage, 2> planes{};
@@ -159,7 +159,7 @@ class PausedView {
 // How the run goes on after a stop.
 enum class Resume {
     Continue,
-    StepIn,    // to the next line, in whatever function
+    StepIn,    // to the next line, in whatever function, or to the caller on a return
     StepOver,  // to the next line of this function, or of its caller once it returns
     StepOut,   // to the caller, just after this function returns
 };

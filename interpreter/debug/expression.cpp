@@ -49,7 +49,8 @@ class Lexer {
             return t;
         }
         if (std::isdigit(static_cast<unsigned char>(c)) ||
-            (c == '.' && at_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_ + 1]))))
+            (c == '.' && at_ + 1 < s_.size() &&
+             std::isdigit(static_cast<unsigned char>(s_[at_ + 1]))))
             return number();
         if (c == '"' || c == '\'') return string(c);
         static const char* const ops[] = {"==", "~=", "<=", ">=", "..", "+", "-", "*", "/", "%",
@@ -69,10 +70,9 @@ class Lexer {
   private:
     Token number() {
         size_t start = at_;
-        while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) ||
-                                   s_[at_] == '.' ||
-                                   ((s_[at_] == '-' || s_[at_] == '+') &&
-                                    (s_[at_ - 1] == 'e' || s_[at_ - 1] == 'E'))))
+        while (at_ < s_.size() &&
+               (std::isalnum(static_cast<unsigned char>(s_[at_])) || s_[at_] == '.' ||
+                ((s_[at_] == '-' || s_[at_] == '+') && (s_[at_ - 1] == 'e' || s_[at_ - 1] == 'E'))))
             ++at_;
         Token t;
         t.kind = Tok::Number;
@@ -97,13 +97,27 @@ class Lexer {
             if (at_ >= s_.size()) throw EvalError("unfinished string");
             c = s_[at_++];
             switch (c) {
-                case 'n': t.text += '\n'; break;
-                case 't': t.text += '\t'; break;
-                case 'r': t.text += '\r'; break;
-                case 'a': t.text += '\a'; break;
-                case 'b': t.text += '\b'; break;
-                case 'f': t.text += '\f'; break;
-                case 'v': t.text += '\v'; break;
+                case 'n':
+                    t.text += '\n';
+                    break;
+                case 't':
+                    t.text += '\t';
+                    break;
+                case 'r':
+                    t.text += '\r';
+                    break;
+                case 'a':
+                    t.text += '\a';
+                    break;
+                case 'b':
+                    t.text += '\b';
+                    break;
+                case 'f':
+                    t.text += '\f';
+                    break;
+                case 'v':
+                    t.text += '\v';
+                    break;
                 default:
                     if (std::isdigit(static_cast<unsigned char>(c))) {
                         int code = c - '0';
@@ -287,19 +301,24 @@ class Evaluator {
             throw EvalError("attempt to get length of a " + type_name(v.type) + " value");
         }
         auto x = as_number(v);
-        if (!x) throw EvalError("attempt to perform arithmetic on a " + type_name(v.type) + " value");
+        if (!x)
+            throw EvalError("attempt to perform arithmetic on a " + type_name(v.type) + " value");
         return make_number(-*x);
     }
 
     static bool raw_equal(const LdevDebugValue& a, const LdevDebugValue& b) {
         if (a.type != b.type) return false;
         switch (a.type) {
-            case LUA_TNIL: return true;
-            case LUA_TBOOLEAN: return a.boolean == b.boolean;
-            case LUA_TNUMBER: return a.number == b.number;
+            case LUA_TNIL:
+                return true;
+            case LUA_TBOOLEAN:
+                return a.boolean == b.boolean;
+            case LUA_TNUMBER:
+                return a.number == b.number;
             case LUA_TSTRING:
                 return std::string_view(a.bytes, a.length) == std::string_view(b.bytes, b.length);
-            default: return a.object == b.object;
+            default:
+                return a.object == b.object;
         }
     }
 
@@ -307,7 +326,8 @@ class Evaluator {
         if (a.type == LUA_TNUMBER && b.type == LUA_TNUMBER)
             return or_equal ? a.number <= b.number : a.number < b.number;
         if (a.type == LUA_TSTRING && b.type == LUA_TSTRING) {
-            const int c = std::string_view(a.bytes, a.length).compare(std::string_view(b.bytes, b.length));
+            const int c =
+                std::string_view(a.bytes, a.length).compare(std::string_view(b.bytes, b.length));
             return or_equal ? c <= 0 : c < 0;
         }
         if (a.type == b.type)
@@ -336,12 +356,18 @@ class Evaluator {
         }
         // Each operation rounds to 32 bits, as the device's numbers do.
         volatile float r = 0;
-        if (op == "+") r = *x + *y;
-        else if (op == "-") r = *x - *y;
-        else if (op == "*") r = *x * *y;
-        else if (op == "/") r = *x / *y;
-        else if (op == "%") r = math_mod(*x, *y);
-        else r = math_pow(*x, *y);
+        if (op == "+")
+            r = *x + *y;
+        else if (op == "-")
+            r = *x - *y;
+        else if (op == "*")
+            r = *x * *y;
+        else if (op == "/")
+            r = *x / *y;
+        else if (op == "%")
+            r = math_mod(*x, *y);
+        else
+            r = math_pow(*x, *y);
         return make_number(r);
     }
 

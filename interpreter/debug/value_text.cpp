@@ -9,16 +9,26 @@ namespace interpreter::debug {
 
 std::string type_name(int type) {
     switch (type) {
-        case LUA_TNIL: return "nil";
-        case LUA_TBOOLEAN: return "boolean";
-        case LUA_TNUMBER: return "number";
-        case LUA_TSTRING: return "string";
-        case LUA_TTABLE: return "table";
-        case LUA_TFUNCTION: return "function";
-        case LUA_TUSERDATA: return "userdata";
-        case LUA_TLIGHTUSERDATA: return "userdata";
-        case LUA_TTHREAD: return "thread";
-        default: return "?";
+        case LUA_TNIL:
+            return "nil";
+        case LUA_TBOOLEAN:
+            return "boolean";
+        case LUA_TNUMBER:
+            return "number";
+        case LUA_TSTRING:
+            return "string";
+        case LUA_TTABLE:
+            return "table";
+        case LUA_TFUNCTION:
+            return "function";
+        case LUA_TUSERDATA:
+            return "userdata";
+        case LUA_TLIGHTUSERDATA:
+            return "userdata";
+        case LUA_TTHREAD:
+            return "thread";
+        default:
+            return "?";
     }
 }
 
@@ -35,11 +45,21 @@ std::string quoted(std::string_view bytes) {
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (u < 32 || u >= 127) {
                     char code[8];
@@ -65,14 +85,22 @@ std::string with_address(const char* what, uint16_t address) {
 
 std::string value_text(const LdevDebugValue& v, unsigned precision) {
     switch (v.type) {
-        case LUA_TNIL: return "nil";
-        case LUA_TBOOLEAN: return v.boolean ? "true" : "false";
-        case LUA_TNUMBER: return number_text(v.number, precision);
-        case LUA_TSTRING: return quoted(std::string_view(v.bytes, v.length));
-        case LUA_TTABLE: return with_address("table", v.address);
-        case LUA_TFUNCTION: return with_address(v.native ? "builtin" : "function", v.address);
-        case LUA_TTHREAD: return with_address("thread", v.address);
-        default: return with_address("userdata", v.address);
+        case LUA_TNIL:
+            return "nil";
+        case LUA_TBOOLEAN:
+            return v.boolean ? "true" : "false";
+        case LUA_TNUMBER:
+            return number_text(v.number, precision);
+        case LUA_TSTRING:
+            return quoted(std::string_view(v.bytes, v.length));
+        case LUA_TTABLE:
+            return with_address("table", v.address);
+        case LUA_TFUNCTION:
+            return with_address(v.native ? "builtin" : "function", v.address);
+        case LUA_TTHREAD:
+            return with_address("thread", v.address);
+        default:
+            return with_address("userdata", v.address);
     }
 }
 
