@@ -184,6 +184,12 @@ TEST(DapSession, ErrorStopsAtTheFaultingLineBeforeTheDeviceReportsIt) {
     EXPECT_EQ(top_frame(dap).line, 3);
     EXPECT_EQ(locals_of(dap).at("n"), "1");
     EXPECT_EQ(dap.output().find("error"), std::string::npos) << "the device has not reported it";
+    // Back from the error: to the start of the faulting line, not the line before it.
+    dap.request("stepBack", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "step");
+    EXPECT_EQ(top_frame(dap).line, 3);
+    dap.request("continue", {{"threadId", 1}});
+    ASSERT_EQ(stop_reason(dap), "exception");
     dap.request("continue", {{"threadId", 1}});
     EXPECT_FALSE(dap.event("exited").is_null());
     EXPECT_NE(dap.output().find(":3:"), std::string::npos) << dap.output();
