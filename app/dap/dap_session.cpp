@@ -287,6 +287,7 @@ void DapSession::prepare_pass() {
     const bool debugging = !plan_->no_debug;
     debugger_.set_break_on_error(debugging && break_on_error_);
     console_made_ = 0;
+    script_failed_ = false;
     switch (pass_) {
         case PassKind::Normal:
             debug_normally();
@@ -324,7 +325,10 @@ void DapSession::run_script() {
             } else {
                 if (!end->stopped.empty())
                     out_.output("stderr", "nimbaro dap: " + end->stopped + "\n");
-                out_.event("exited", {{"exitCode", end->status}});
+                // As nimbaro run says it: the device itself returns 0 after an error.
+                const int status =
+                    end->status == 0 && script_failed_ ? EXIT_SCRIPT_ERROR : end->status;
+                out_.event("exited", {{"exitCode", status}});
             }
             break;
         } catch (const Rerun&) {

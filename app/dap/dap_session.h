@@ -74,7 +74,7 @@ class DapSession : private interpreter::debug::DebugClient, private interpreter:
 
     interpreter::debug::Resume stopped(const interpreter::debug::StopEvent& event,
                                        const interpreter::debug::PausedView& view) override;
-    void script_failed(const interpreter::ScriptFailure&) override {}
+    void script_failed(const interpreter::ScriptFailure&) override { script_failed_ = true; }
     interpreter::debug::Debugger* debugger() override;
 
     // What the input's thread tells the device's: shared, as that thread may outlive
@@ -96,6 +96,7 @@ class DapSession : private interpreter::debug::DebugClient, private interpreter:
     bool started_ = false;
     int line_base_ = 1;           // 0 when the editor counts lines from 0
     bool break_on_error_ = true;  // the editor's "Script errors" filter
+    bool script_failed_ = false;  // this run's script ended by an error
     // Console bytes sent so far: a re-run prints only what goes beyond them.
     size_t console_sent_ = 0;
     size_t console_made_ = 0;

@@ -99,7 +99,7 @@ TEST(DapSession, BreakpointStopsOnItsLineWithTheLocalsOfEachCall) {
         EXPECT_EQ(locals.count("s"), 0u) << "s is not live before its line ran";
         EXPECT_EQ(dap.request("continue", {{"threadId", 1}})["success"], true);
     }
-    EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_EQ(part(dap.event("exited"), {"body", "exitCode"}), 0);
     EXPECT_FALSE(dap.event("terminated").is_null());
     EXPECT_NE(dap.output().find("total "), std::string::npos) << dap.output();
     EXPECT_EQ(dap.request("disconnect")["success"], true);
@@ -191,7 +191,7 @@ TEST(DapSession, ErrorStopsAtTheFaultingLineBeforeTheDeviceReportsIt) {
     dap.request("continue", {{"threadId", 1}});
     ASSERT_EQ(stop_reason(dap), "exception");
     dap.request("continue", {{"threadId", 1}});
-    EXPECT_FALSE(dap.event("exited").is_null());
+    EXPECT_EQ(part(dap.event("exited"), {"body", "exitCode"}), 3) << "as nimbaro run says it";
     EXPECT_NE(dap.output().find(":3:"), std::string::npos) << dap.output();
 }
 
