@@ -123,9 +123,9 @@ class InteractiveDisplay : public platform::FrontEnd, public DebugScreen {
     int screenshots_ = 0;
     KeyRecording* recording_ = nullptr;
     std::unique_ptr<GifRecording> gif_;  // F9
+    std::optional<LiveFigures> live_;
     KeyDebugger* debugger_ = nullptr;
     platform::Machine* debugged_machine_ = nullptr;
-    std::optional<LiveFigures> live_;
 };
 
 }  // namespace app

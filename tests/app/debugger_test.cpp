@@ -3,18 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "nimbaro_process.h"
-#include "tmux_pane.h"
+#include "tmux_session.h"
 
 namespace app {
 namespace {
 
-using testing_support::pane_command;
 using testing_support::read_text;
 using testing_support::run_nimbaro;
 using testing_support::scratch_folder;
-using testing_support::TmuxPane;
+using testing_support::tmux_present;
+using testing_support::TmuxSession;
 using testing_support::write_text;
+
+// The pane's command: nimbaro with `args' in `dir', then "DONE" once it has ended.
+std::string pane_command(const std::string& dir, const std::string& args) {
+    return "cd " + dir + " && COLORTERM=truecolor LANG=C.UTF-8 XDG_DATA_HOME=" + dir + " " +
+           NIMBARO_EXE " " + args + "; echo EXIT=$? > " + dir + "/exit; echo DONE; sleep 60";
+}
 
 // Line numbers matter below.
 const char* const ADDER = R"(local function add(a, b)
@@ -66,11 +75,11 @@ TEST(DebuggerCommand, BreakOptionsAreChecked) {
 }
 
 TEST(DebuggerTerminal, BreakpointStepsAndBreakpointsSetWhilePaused) {
-    if (!TmuxPane::present()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = scratch_folder("debugger-terminal");
     write_text(dir + "/add.lua", ADDER);
-    TmuxPane pane("debugger", 200, 50,
-                  pane_command(dir, "run add.lua --display terminal --break add.lua:2"));
+    TmuxSession pane("debugger", 200, 50,
+                     pane_command(dir, "run add.lua --display terminal --break add.lua:2"));
     ASSERT_TRUE(pane.wait_for("DEBUG stopped (breakpoint) at add.lua:2")) << pane.screen();
     EXPECT_NE(pane.screen().find("a = 0"), std::string::npos) << pane.screen();
     EXPECT_NE(pane.screen().find("b = 1"), std::string::npos);
@@ -116,7 +125,7 @@ end
 )";
 
 TEST(DebuggerTerminal, APausedRunEndsAsAnUnpausedOne) {
-    if (!TmuxPane::present()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = scratch_folder("debugger-pause");
     write_text(dir + "/dots.lua", DOTS);
     const std::string common = "run dots.lua --seed 1,2,3 --screenshot ";
@@ -126,8 +135,8 @@ TEST(DebuggerTerminal, APausedRunEndsAsAnUnpausedOne) {
                                    dir + "/plain.pgm");
     ASSERT_EQ(plain.status, 0) << plain.err;
 
-    TmuxPane pane("debugger-pause", 200, 50,
-                  pane_command(dir, common + "paused.pgm --display terminal --debug"));
+    TmuxSession pane("debugger-pause", 200, 50,
+                     pane_command(dir, common + "paused.pgm --display terminal --debug"));
     ASSERT_TRUE(pane.wait_for(" nimbaro")) << pane.screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pane.keys("F6");
