@@ -163,7 +163,10 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
     // An unparsable or failing condition stops too, with the reason in `message'.
     bool condition_holds(const Breakpoint& b, std::string& message) {
         if (b.condition.empty()) return true;
-        frames = read_frames();
+        // Only the running function's scope is needed: no names, no other frames.
+        lua_Debug ar;
+        frames.assign(1, FrameRef{});
+        if (lua_getstack(L, 0, &ar)) frames[0].ci = ar.i_ci;
         std::deque<std::string> scratch;
         current_frame = 0;
         const ExpressionResult r = evaluate_expression(b.condition, *this, scratch);
