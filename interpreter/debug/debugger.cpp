@@ -169,7 +169,11 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         if (lua_getstack(L, 0, &ar)) frames[0].ci = ar.i_ci;
         std::deque<std::string> scratch;
         current_frame = 0;
-        const ExpressionResult r = evaluate_expression(b.condition, *this, scratch);
+        // Every way of setting a breakpoint parses its condition; parse here only if not.
+        std::optional<ParsedExpression> unparsed;
+        const ParsedExpression* parsed = b.parsed.get();
+        if (!parsed) parsed = &unparsed.emplace(b.condition);
+        const ExpressionResult r = evaluate_expression(*parsed, *this, scratch);
         frames.clear();
         if (!r.ok) {
             message = "condition '" + b.condition + "': " + r.error;
@@ -480,7 +484,24 @@ Debugger::~Debugger() {
     detach();
 }
 
+namespace {
+
+void parse_condition(Breakpoint& b) {
+    if (b.condition.empty())
+        b.parsed.reset();
+    else
+        b.parsed = std::make_shared<const ParsedExpression>(b.condition);
+}
+
+}  // namespace
+
+std::string Debugger::condition_error(const std::string& condition) {
+    if (condition.empty()) return {};
+    return ParsedExpression(condition).error();
+}
+
 void Debugger::set_breakpoints(std::vector<Breakpoint> breakpoints) {
+    for (Breakpoint& b : breakpoints) parse_condition(b);
     engine_->breakpoints = std::move(breakpoints);
 }
 
@@ -489,6 +510,7 @@ void Debugger::set_file_breakpoints(const std::string& file, std::vector<Breakpo
     std::erase_if(all, [&](const Breakpoint& b) { return b.file == file; });
     for (Breakpoint& b : breakpoints) {
         b.file = file;
+        parse_condition(b);
         all.push_back(std::move(b));
     }
 }

@@ -69,11 +69,15 @@ struct StopEvent {
     uint64_t previous_line_start = 0;
 };
 
+class ParsedExpression;
+
 // A breakpoint matches a chunk whose file is `file' or ends with "/" + `file'.
 struct Breakpoint {
     std::string file;
     int line = 0;
     std::string condition;  // empty: always; else an expression (see evaluate)
+    // The condition parsed, filled in by the Debugger when the breakpoint is set.
+    std::shared_ptr<const ParsedExpression> parsed = nullptr;
 };
 
 // One Lua function active while stopped, innermost first.
@@ -184,14 +188,17 @@ class Debugger {
     Debugger(const Debugger&) = delete;
     Debugger& operator=(const Debugger&) = delete;
 
-    // Breakpoints: all at once, or one at a time. A condition that does not parse is
-    // kept and reported (StopEvent::message) when its line is reached.
+    // Breakpoints: all at once, or one at a time. Conditions are parsed here, once; one
+    // that does not parse is kept and reported (StopEvent::message) when its line is
+    // reached (condition_error tells it at once).
     void set_breakpoints(std::vector<Breakpoint> breakpoints);
     // Replaces the breakpoints of one file (as an editor sends them).
     void set_file_breakpoints(const std::string& file, std::vector<Breakpoint> breakpoints);
     // Sets a breakpoint on the line, or clears the one there; true when one is set now.
     bool toggle_breakpoint(const std::string& file, int line);
     const std::vector<Breakpoint>& breakpoints() const;
+    // Why a condition does not parse; empty when it does (or is empty).
+    static std::string condition_error(const std::string& condition);
 
     void set_break_on_error(bool on);
     void set_stop_on_entry(bool on);

@@ -1,6 +1,8 @@
 #include "interpreter/debug/expression.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -158,17 +160,34 @@ std::optional<Priority> binary_priority(const Token& t) {
 }
 constexpr int UNARY_PRIORITY = 8;
 
-class Evaluator {
-  public:
-    Evaluator(std::string_view text, const ExpressionScope& scope, std::deque<std::string>& strings)
-        : lex_(text), scope_(scope), strings_(strings) {
-        advance();
-    }
+// Nesting deeper than this is refused when parsed, so that neither the parser nor the
+// evaluation (both recursive) can run the host's stack out.
+constexpr int MAX_DEPTH = 200;
 
-    LdevDebugValue run() {
-        LdevDebugValue v = subexpr(0, true);
+}  // namespace
+
+struct ParsedExpression::Node {
+    enum class Kind { Constant, Name, Index, Unary, Binary, And, Or };
+    Kind kind = Kind::Constant;
+    LdevDebugValue constant;  // Constant; a string's bytes are in `text'
+    std::string text;         // Name: the name; Unary/Binary: the operator; a string constant
+    std::unique_ptr<Node> a, b;
+    int depth = 1;
+};
+
+namespace {
+
+using Node = ParsedExpression::Node;
+using NodePtr = std::unique_ptr<Node>;
+
+class Parser {
+  public:
+    explicit Parser(std::string_view text) : lex_(text) { advance(); }
+
+    NodePtr run() {
+        NodePtr n = subexpr(0, 0);
         if (tok_.kind != Tok::End) throw EvalError("unexpected '" + tok_.text + "'");
-        return v;
+        return n;
     }
 
   private:
@@ -178,7 +197,158 @@ class Evaluator {
         if (!is_op(op)) throw EvalError(std::string("'") + op + "' expected");
         advance();
     }
+    static void check_depth(int depth) {
+        if (depth > MAX_DEPTH) throw EvalError("expression nested too deeply");
+    }
 
+    static NodePtr make(Node::Kind kind, std::string text, NodePtr a, NodePtr b = nullptr) {
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->text = std::move(text);
+        n->depth = 1 + std::max(a ? a->depth : 0, b ? b->depth : 0);
+        check_depth(n->depth);
+        n->a = std::move(a);
+        n->b = std::move(b);
+        return n;
+    }
+    static NodePtr constant(LdevDebugValue v, std::string text = {}) {
+        auto n = std::make_unique<Node>();
+        n->constant = v;
+        n->text = std::move(text);
+        return n;
+    }
+
+    NodePtr subexpr(int limit, int nesting) {
+        check_depth(nesting);
+        NodePtr v;
+        if (is_op("not") || is_op("-") || is_op("#")) {
+            std::string op = tok_.text;
+            advance();
+            v = make(Node::Kind::Unary, std::move(op), subexpr(UNARY_PRIORITY, nesting + 1));
+        } else {
+            v = primary(nesting);
+        }
+        for (auto p = binary_priority(tok_); p && p->left > limit; p = binary_priority(tok_)) {
+            std::string op = tok_.text;
+            advance();
+            NodePtr right = subexpr(p->right, nesting + 1);
+            const Node::Kind kind = op == "and"  ? Node::Kind::And
+                                    : op == "or" ? Node::Kind::Or
+                                                 : Node::Kind::Binary;
+            v = make(kind, std::move(op), std::move(v), std::move(right));
+        }
+        return v;
+    }
+
+    NodePtr primary(int nesting) {
+        NodePtr v;
+        switch (tok_.kind) {
+            case Tok::Number: {
+                LdevDebugValue n;
+                n.type = LUA_TNUMBER;
+                n.number = tok_.number;
+                advance();
+                return constant(n);
+            }
+            case Tok::String: {
+                LdevDebugValue s;
+                s.type = LUA_TSTRING;
+                v = constant(s, tok_.text);
+                advance();
+                return suffixes(std::move(v), nesting);
+            }
+            case Tok::Name:
+                v = make(Node::Kind::Name, tok_.text, nullptr);
+                advance();
+                return suffixes(std::move(v), nesting);
+            case Tok::Op:
+                if (is_op("nil") || is_op("true") || is_op("false")) {
+                    LdevDebugValue c;
+                    if (!is_op("nil")) {
+                        c.type = LUA_TBOOLEAN;
+                        c.boolean = is_op("true");
+                    }
+                    advance();
+                    return constant(c);
+                }
+                if (is_op("(")) {
+                    advance();
+                    v = subexpr(0, nesting + 1);
+                    expect(")");
+                    return suffixes(std::move(v), nesting);
+                }
+                throw EvalError("unexpected '" + tok_.text + "'");
+            case Tok::End:
+                break;
+        }
+        throw EvalError("unexpected end of expression");
+    }
+
+    NodePtr suffixes(NodePtr v, int nesting) {
+        while (true) {
+            NodePtr key;
+            if (is_op(".")) {
+                advance();
+                if (tok_.kind != Tok::Name) throw EvalError("name expected after '.'");
+                LdevDebugValue s;
+                s.type = LUA_TSTRING;
+                key = constant(s, tok_.text);
+                advance();
+            } else if (is_op("[")) {
+                advance();
+                key = subexpr(0, nesting + 1);
+                expect("]");
+            } else if (is_op("(")) {
+                throw EvalError("calls are not evaluated");
+            } else {
+                return v;
+            }
+            v = make(Node::Kind::Index, {}, std::move(v), std::move(key));
+        }
+    }
+
+    Lexer lex_;
+    Token tok_;
+};
+
+class Evaluator {
+  public:
+    Evaluator(const ExpressionScope& scope, std::deque<std::string>& strings)
+        : scope_(scope), strings_(strings) {}
+
+    LdevDebugValue eval(const Node& n) {
+        switch (n.kind) {
+            case Node::Kind::Constant:
+                if (n.constant.type == LUA_TSTRING) return make_string(n.text);
+                return n.constant;
+            case Node::Kind::Name:
+                return scope_.name(n.text);
+            case Node::Kind::Index: {
+                const LdevDebugValue t = eval(*n.a);
+                const LdevDebugValue key = eval(*n.b);
+                if (t.type != LUA_TTABLE)
+                    throw EvalError("attempt to index a " + type_name(t.type) + " value");
+                return scope_.field(t, key);
+            }
+            case Node::Kind::Unary:
+                return unary(n.text, eval(*n.a));
+            case Node::Kind::And: {
+                const LdevDebugValue v = eval(*n.a);
+                return is_true(v) ? eval(*n.b) : v;
+            }
+            case Node::Kind::Or: {
+                const LdevDebugValue v = eval(*n.a);
+                return is_true(v) ? v : eval(*n.b);
+            }
+            case Node::Kind::Binary: {
+                const LdevDebugValue a = eval(*n.a);
+                return binary(n.text, a, eval(*n.b));
+            }
+        }
+        throw EvalError("bad expression");
+    }
+
+  private:
     LdevDebugValue make_string(std::string text) {
         strings_.push_back(std::move(text));
         LdevDebugValue v;
@@ -198,89 +368,6 @@ class Evaluator {
         v.type = LUA_TBOOLEAN;
         v.boolean = b;
         return v;
-    }
-
-    LdevDebugValue subexpr(int limit, bool live) {
-        LdevDebugValue v;
-        if (is_op("not") || is_op("-") || is_op("#")) {
-            const std::string op = tok_.text;
-            advance();
-            LdevDebugValue operand = subexpr(UNARY_PRIORITY, live);
-            if (live) v = unary(op, operand);
-        } else {
-            v = primary(live);
-        }
-        for (auto p = binary_priority(tok_); p && p->left > limit; p = binary_priority(tok_)) {
-            const std::string op = tok_.text;
-            advance();
-            if (op == "and" || op == "or") {
-                const bool decided = op == "and" ? !is_true(v) : is_true(v);
-                LdevDebugValue right = subexpr(p->right, live && !decided);
-                if (live && !decided) v = right;
-                continue;
-            }
-            LdevDebugValue right = subexpr(p->right, live);
-            if (live) v = binary(op, v, right);
-        }
-        return v;
-    }
-
-    LdevDebugValue primary(bool live) {
-        LdevDebugValue v;
-        switch (tok_.kind) {
-            case Tok::Number:
-                v = make_number(tok_.number);
-                advance();
-                return v;
-            case Tok::String:
-                v = make_string(tok_.text);
-                advance();
-                return suffixes(v, live);
-            case Tok::Name:
-                if (live) v = scope_.name(tok_.text);
-                advance();
-                return suffixes(v, live);
-            case Tok::Op:
-                if (is_op("nil") || is_op("true") || is_op("false")) {
-                    if (!is_op("nil")) v = make_boolean(is_op("true"));
-                    advance();
-                    return v;
-                }
-                if (is_op("(")) {
-                    advance();
-                    v = subexpr(0, live);
-                    expect(")");
-                    return suffixes(v, live);
-                }
-                throw EvalError("unexpected '" + tok_.text + "'");
-            case Tok::End:
-                break;
-        }
-        throw EvalError("unexpected end of expression");
-    }
-
-    LdevDebugValue suffixes(LdevDebugValue v, bool live) {
-        while (true) {
-            LdevDebugValue key;
-            if (is_op(".")) {
-                advance();
-                if (tok_.kind != Tok::Name) throw EvalError("name expected after '.'");
-                key = make_string(tok_.text);
-                advance();
-            } else if (is_op("[")) {
-                advance();
-                key = subexpr(0, live);
-                expect("]");
-            } else if (is_op("(")) {
-                throw EvalError("calls are not evaluated");
-            } else {
-                return v;
-            }
-            if (!live) continue;
-            if (v.type != LUA_TTABLE)
-                throw EvalError("attempt to index a " + type_name(v.type) + " value");
-            v = scope_.field(v, key);
-        }
     }
 
     std::optional<float> as_number(const LdevDebugValue& v) {
@@ -371,25 +458,42 @@ class Evaluator {
         return make_number(r);
     }
 
-    Lexer lex_;
-    Token tok_;
     const ExpressionScope& scope_;
     std::deque<std::string>& strings_;
 };
 
 }  // namespace
 
-ExpressionResult evaluate_expression(std::string_view text, const ExpressionScope& scope,
+ParsedExpression::ParsedExpression(std::string_view text) {
+    try {
+        root_ = Parser(text).run();
+    } catch (const EvalError& e) {
+        error_ = e.what();
+    }
+}
+ParsedExpression::~ParsedExpression() = default;
+ParsedExpression::ParsedExpression(ParsedExpression&&) noexcept = default;
+ParsedExpression& ParsedExpression::operator=(ParsedExpression&&) noexcept = default;
+
+ExpressionResult evaluate_expression(const ParsedExpression& parsed, const ExpressionScope& scope,
                                      std::deque<std::string>& strings) {
     ExpressionResult result;
+    if (!parsed.ok()) {
+        result.error = parsed.error();
+        return result;
+    }
     try {
-        Evaluator evaluator(text, scope, strings);
-        result.value = evaluator.run();
+        result.value = Evaluator(scope, strings).eval(*parsed.root_);
         result.ok = true;
     } catch (const EvalError& e) {
         result.error = e.what();
     }
     return result;
+}
+
+ExpressionResult evaluate_expression(std::string_view text, const ExpressionScope& scope,
+                                     std::deque<std::string>& strings) {
+    return evaluate_expression(ParsedExpression(text), scope, strings);
 }
 
 }  // namespace interpreter::debug

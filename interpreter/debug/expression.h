@@ -5,6 +5,7 @@
 // calls nothing and makes nothing in the Lua state; strings it builds live in `strings'.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,29 @@ struct ExpressionResult {
     std::string error;
 };
 
+// An expression parsed once (a breakpoint's condition is parsed when the breakpoint is
+// set, not each time its line is reached). One that does not parse keeps the reason.
+class ParsedExpression {
+  public:
+    explicit ParsedExpression(std::string_view text);
+    ~ParsedExpression();
+    ParsedExpression(ParsedExpression&&) noexcept;
+    ParsedExpression& operator=(ParsedExpression&&) noexcept;
+
+    bool ok() const { return root_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    struct Node;
+
+  private:
+    friend ExpressionResult evaluate_expression(const ParsedExpression&, const ExpressionScope&,
+                                                std::deque<std::string>&);
+    std::unique_ptr<Node> root_;
+    std::string error_;
+};
+
+ExpressionResult evaluate_expression(const ParsedExpression& parsed, const ExpressionScope& scope,
+                                     std::deque<std::string>& strings);
 ExpressionResult evaluate_expression(std::string_view text, const ExpressionScope& scope,
                                      std::deque<std::string>& strings);
 
