@@ -120,7 +120,13 @@ Expected<interpreter::debug::Breakpoint> parse_breakpoint(const std::string& tex
         b.file = text.substr(0, colon);
         b.line = std::stoi(digits);
         if (end < text.size()) b.condition = text.substr(end + 1);
-        if (b.line > 0) return b;
+        if (b.line <= 0) continue;
+        // A condition that does not parse is refused now rather than at its first stop.
+        const std::string bad = interpreter::debug::Debugger::condition_error(b.condition);
+        if (!bad.empty())
+            return usage_fault("--break: \"" + text + "\": condition '" + b.condition +
+                               "': " + bad);
+        return b;
     }
     return usage_fault("--break: \"" + text + "\" is not FILE:LINE or FILE:LINE:EXPR");
 }

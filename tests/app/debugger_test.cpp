@@ -65,10 +65,14 @@ TEST(DebuggerCommand, ErrorStopsAtTheFaultingLine) {
 }
 
 TEST(DebuggerCommand, BreakOptionsAreChecked) {
-    for (const char* bad : {"add.lua", "add.lua:", "add.lua:x", ":3", "add.lua:0"}) {
+    const std::string deep = "add.lua:2:" + std::string(5000, '(') + "1" + std::string(5000, ')');
+    for (const std::string& bad :
+         {std::string("add.lua"), std::string("add.lua:"), std::string("add.lua:x"),
+          std::string(":3"), std::string("add.lua:0"), std::string("add.lua:-2"),
+          std::string("add.lua:99999999"), std::string("add.lua:2:b >"),
+          std::string("add.lua:2:g.cls()"), deep}) {
         SCOPED_TRACE(bad);
-        const auto r =
-            run_nimbaro(std::string("run nothing.lua --display none --break '") + bad + "'");
+        const auto r = run_nimbaro("run nothing.lua --display none --break '" + bad + "'");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("--break:"), std::string::npos) << r.err;
     }

@@ -252,12 +252,18 @@ TEST(Debugger, UpvaluesOfTheSelectedFrame) {
     EXPECT_EQ(outer_locals[1].name, "bump");
 }
 
+std::string repeated(std::string first, const std::string& then, int times) {
+    for (int k = 0; k < times; ++k) first += then;
+    return first;
+}
+
 TEST(Debugger, EvaluatesExpressionsInThePausedScope) {
     struct Case {
-        const char* expression;
-        const char* value;  // or the error
+        std::string expression;
+        std::string value;  // or the error
         bool ok;
     };
+    const std::string nested = "expression nested too deeply";
     const std::vector<Case> cases = {
         {"a + b * 2", "4", true},
         {"-b ^ 2", "-1", true},
@@ -277,6 +283,21 @@ TEST(Debugger, EvaluatesExpressionsInThePausedScope) {
         {"g.cls(1)", "calls are not evaluated", false},
         {"a +", "unexpected end of expression", false},
         {"'open", "unfinished string", false},
+        // Hostile input: wrong types, and nesting deep enough to run a recursive
+        // evaluator off the host's stack.
+        {"t .. 'x'", "attempt to concatenate a table value", false},
+        {"#a", "attempt to get length of a number value", false},
+        {"a.b", "attempt to index a number value", false},
+        {"name[1]", "attempt to index a string value", false},
+        {"t < t", "attempt to compare two table values", false},
+        {"1 < '2'", "attempt to compare number with string", false},
+        {"t == 'x' or a == '2'", "false", true},
+        {"'\\999'", "escape sequence too large", false},
+        {std::string(100000, '(') + "1" + std::string(100000, ')'), nested, false},
+        {std::string(100000, '#') + "t", nested, false},
+        {repeated("1", " + 1", 10000), nested, false},
+        {repeated("name", " .. name", 10000), nested, false},
+        {"'" + std::string(100000, 'x') + "'", "\"" + std::string(64, 'x') + "\"...", true},
     };
     Client client;
     client.dbg.set_breakpoints({{"script.lua", 6, {}}});
