@@ -53,6 +53,25 @@ TEST(DebuggerCommand, HeadlessStopsAreReportedAndTheRunGoesOn) {
     EXPECT_NE(r.err.find(">    2   local s = a + b"), std::string::npos);  // the source line
 }
 
+TEST(DebuggerCommand, BootStopsAtABreakInTheScriptPickedFromTheMenu) {
+    const std::string dir = scratch_folder("debugger-boot");
+    const std::string store = dir + "/s.store";
+    write_text(dir + "/pick.lua", "local n = 5\nlocal m = n * 2\ng.print(m)\n");
+    ASSERT_EQ(run_nimbaro("store new " + store).status, 0);
+    ASSERT_EQ(run_nimbaro("compile " + dir + "/pick.lua -o " + dir + "/pick.bin").status, 0);
+    ASSERT_EQ(run_nimbaro("store add " + store + " PICKLC " + dir + "/pick.bin").status, 0);
+    // The menu after the splash; line 1 is PICKLC; Esc leaves the menu it comes back to.
+    const auto r = run_nimbaro("boot --store " + store +
+                               " --display none --timeout 60000 --break pick.lua:2 "
+                               "--keys 'wait 3000; tap 1; wait 3000; tap ESC'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("execution:10"), std::string::npos) << r.out;
+    const size_t stop = r.err.find("DEBUG stopped (breakpoint) at " + dir + "/pick.lua:2");
+    ASSERT_NE(stop, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  n = 5\n", stop), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("DEBUG stopped", stop + 1), std::string::npos);  // the launcher is not
+}
+
 TEST(DebuggerCommand, ErrorStopsAtTheFaultingLine) {
     const std::string dir = scratch_folder("debugger-error");
     write_text(dir + "/bad.lua", "local t = {}\nlocal n = 4\nlocal v = t.x.y + n\n");
