@@ -225,6 +225,10 @@ void DapSession::on_set_breakpoints(const Request& r) {
         if (stops_at) {
             breakpoints.push_back({file, *stops_at, condition});
             reply = {{"verified", true}, {"line", int64_t(*stops_at) - 1 + line_base_}};
+            // It still stops there, saying why, as a condition that fails does; the
+            // editor hears of the fault now.
+            const std::string bad = interpreter::debug::Debugger::condition_error(condition);
+            if (!bad.empty()) reply["message"] = "condition '" + condition + "': " + bad;
         } else {
             reply["message"] = "no code on this line or after it";
         }

@@ -418,5 +418,84 @@ TEST(DapSession, MalformedInputIsAnsweredAndTheAdapterStaysUp) {
     EXPECT_EQ(dap.finish(), 0);
 }
 
+// Requests with arguments of the wrong type or out of range, sent while stopped and after
+// the run went on: each gets a response (an error, or an empty or cut answer) and the
+// adapter stays up and keeps debugging.
+TEST(DapSession, HostileRequestArgumentsAreAnswered) {
+    const std::string program = script_file("hostile", COUNTING);
+    DapClient dap;
+    // A step back before anything ran has nowhere to go: answered, not followed.
+    const Json early = dap.request("stepBack", {{"threadId", 1}});
+    EXPECT_FALSE(early.is_null());
+    ASSERT_TRUE(dap.start(program, {2}));
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    const Json scopes = dap.request("scopes", {{"frameId", 1}});
+    const Json all_scopes = part(scopes, {"body", "scopes"});
+    ASSERT_TRUE(all_scopes.is_array() && !all_scopes.empty()) << scopes.dump();
+    const Json locals_ref = all_scopes[0]["variablesReference"];
+    struct Case {
+        const char* command;
+        Json arguments;
+    };
+    const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    const Case cases[] = {
+        {"variables", {{"variablesReference", 999999}}},
+        {"variables", {{"variablesReference", -1}}},
+        {"variables", {{"variablesReference", "x"}}},
+        {"variables", {{"variablesReference", 1e300}}},
+        {"scopes", {{"frameId", 424242}}},
+        {"scopes", {{"frameId", -5}}},
+        {"stackTrace", {{"threadId", "one"}, {"levels", -3}}},
+        {"evaluate", {{"expression", 12}}},
+        {"evaluate", {{"expression", deep}}},
+        {"evaluate", {{"expression", "a .. {}"}}},
+        {"evaluate", {{"expression", "a.b.c"}, {"frameId", 77}}},
+        {"readMemory", {{"memoryReference", "0xFFFFF"}, {"count", 64}}},
+        {"readMemory", {{"memoryReference", "0x100000"}, {"count", 16}}},
+        {"readMemory", {{"memoryReference", "-1"}, {"count", 16}}},
+        {"readMemory", {{"memoryReference", "0x0"}, {"count", -16}}},
+        {"readMemory", {{"memoryReference", "0x0"}, {"count", 4000000000LL}}},
+        {"readMemory", {{"memoryReference", "0x0"}, {"count", 16}, {"offset", -99999999}}},
+        {"readMemory", {{"memoryReference", "nowhere"}, {"count", 16}}},
+        {"readMemory", {{"memoryReference", 5}, {"count", "16"}}},
+        {"setBreakpoints",
+         {{"source", {{"path", "/never/loaded.lua"}}}, {"breakpoints", {{{"line", 3}}}}}},
+        {"setBreakpoints", {{"source", {{"path", program}}}, {"breakpoints", "all"}}},
+        {"setBreakpoints",
+         {{"source", {{"path", program}}},
+          {"breakpoints", {{{"line", -4}}, {{"line", 1 << 30}}, {{"line", "2"}}}}}},
+        {"setBreakpoints",
+         {{"source", {{"path", program}}}, {"breakpoints", {{{"line", 2}, {"condition", deep}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.arguments.dump().substr(0, 120));
+        const Json answer = dap.request(c.command, c.arguments);
+        ASSERT_FALSE(answer.is_null()) << "the adapter no longer answers";
+        ASSERT_EQ(part(dap.request("threads"), {"success"}), true);
+    }
+    // A condition that does not parse is told at once.
+    const Json unparsed = dap.request(
+        "setBreakpoints",
+        {{"source", {{"path", program}}}, {"breakpoints", {{{"line", 2}, {"condition", "b >"}}}}});
+    EXPECT_NE(unparsed.dump().find("condition 'b >': unexpected end of expression"),
+              std::string::npos)
+        << unparsed.dump();
+    // Put the breakpoint back on line 2, then go on: the reference from the first stop is
+    // stale at the second.
+    dap.request("setBreakpoints",
+                {{"source", {{"path", program}}}, {"breakpoints", {{{"line", 2}}}}});
+    EXPECT_EQ(dap.request("continue", {{"threadId", 1}})["success"], true);
+    ASSERT_EQ(stop_reason(dap), "breakpoint");
+    const Json stale = dap.request("variables", {{"variablesReference", locals_ref}});
+    ASSERT_FALSE(stale.is_null());
+    EXPECT_EQ(locals_of(dap).at("b"), "2");
+    dap.request("setBreakpoints",
+                {{"source", {{"path", program}}}, {"breakpoints", Json::array()}});
+    EXPECT_EQ(dap.request("continue", {{"threadId", 1}})["success"], true);
+    EXPECT_EQ(part(dap.event("exited"), {"body", "exitCode"}), 0);
+    EXPECT_EQ(dap.request("disconnect")["success"], true);
+    EXPECT_EQ(dap.finish(), 0);
+}
+
 }  // namespace
 }  // namespace app::dap::testing
