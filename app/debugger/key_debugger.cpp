@@ -1,5 +1,6 @@
 #include "app/debugger/key_debugger.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "app/debugger/debug_panel.h"
@@ -66,7 +67,9 @@ void KeyDebugger::prompt_done() {
         }
         char* end = nullptr;
         const long line = std::strtol(line_text.c_str(), &end, 10);
-        if (line_text.empty() || *end || line <= 0) {
+        // A line past what an int holds would wrap into another (or a negative) line.
+        if (line_text.empty() || *end || line <= 0 || line > 9999999 ||
+            !std::isdigit(static_cast<unsigned char>(line_text[0]))) {
             message_ = "not a line: " + text;
             return;
         }
@@ -80,13 +83,16 @@ void KeyDebugger::prompt_done() {
         message_ = area->name + ": " + std::to_string(area->length) + " bytes";
         return;
     }
+    // strtoul takes "-1" and saturates on overflow: both would land somewhere else in
+    // memory without a word, so only plain hex digits within the 1 MiB are taken.
     char* end = nullptr;
     const unsigned long at = std::strtoul(text.c_str(), &end, 16);
-    if (*end) {
-        message_ = "not an address or area: " + text;
+    if (text.empty() || *end || !std::isxdigit(static_cast<unsigned char>(text[0])) ||
+        text.size() > 8 || at > 0xFFFFF) {
+        message_ = "not an address (0..FFFFF) or area: " + text;
         return;
     }
-    memory_at_ = uint32_t(at & 0xFFFFF);
+    memory_at_ = uint32_t(at);
     message_.clear();
 }
 

@@ -128,6 +128,17 @@ TEST(DebuggerTerminal, BreakpointStepsAndBreakpointsSetWhilePaused) {
     ASSERT_TRUE(pane.wait_for("breakpoint cleared at add.lua:2")) << pane.screen();
     pane.keys("b 9 Enter");
     ASSERT_TRUE(pane.wait_for("breakpoint set at add.lua:9")) << pane.screen();
+    // Prompt answers out of range are refused, not wrapped to another line or address.
+    const std::pair<const char*, const char*> refused[] = {
+        {"b 99999999999 Enter", "not a line: 99999999999"},
+        {"b add.lua:0 Enter", "not a line: add.lua:0"},
+        {"m 100000 Enter", "not an address (0..FFFFF) or area: 100000"},
+        {"m FFFFFFFFFFFFFFFFFFFFFF Enter", "or area: FFFFFFFFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& [keys, text] : refused) {
+        pane.keys(keys);
+        EXPECT_TRUE(pane.wait_for(text)) << keys << "\n" << pane.screen();
+    }
     pane.keys("m page1 Enter");
     ASSERT_TRUE(pane.wait_for("1A600 ")) << pane.screen();
     pane.keys("c");
