@@ -32,7 +32,7 @@ class ScriptHost {
 };
 
 struct InterpreterContext {
-    devlib::Device device;  // the machine and the interpreter's mode state (save buffers too)
+    devlib::Device device;  // the bus and the interpreter's mode state (save buffers too)
     ScriptHost& host;
     // Slot pointers (segment, offset) copied from the launch block; 0, 0: absent.
     std::span<const platform::FarPtr, PICTURE_SLOT_COUNT> picture_slots;
@@ -43,8 +43,8 @@ struct InterpreterContext {
     ArgumentWarnings* warnings = nullptr;
 };
 
-// The context is kept in the state's allocator data (the allocator stays the same), where
-// it takes none of the device's heap; set it before any script function runs.
+// The context is kept in the core's device state (the host's pointer), where it takes none
+// of the device's heap; set it before any script function runs.
 void set_interpreter_context(lua_State* L, InterpreterContext* context);
 InterpreterContext& interpreter_context(lua_State* L);
 

@@ -60,8 +60,7 @@ struct Host {
     std::shared_ptr<void> vm_hooks;
     std::shared_ptr<void> script_api;
     // How the Lua state is made: luaL_newstate unless set (by tests that give the state
-    // less room than the device has). A state it makes runs on the device's allocator,
-    // whose data word then holds the script API's context.
+    // less room than the device has).
     lua_State* (*new_state)() = nullptr;
     // The host tool watching the run (nimbaro), if any: it reads, never changes.
     ScriptObserver* observer = nullptr;
