@@ -1,13 +1,13 @@
 #pragma once
-// What every device routine is handed: the machine it reaches the device through
-// (memory, ports, the vector table, BIOS and DOS) and the calling program's own mode
-// state. Each program owns one ModeState, as each has its own data segment.
+// What every device routine is handed: the bus it reaches the device through (memory,
+// ports, the vector table, BIOS and DOS by their interrupts) and the calling program's
+// own mode state. Each program owns one ModeState, as each has its own data segment.
 
 #include <array>
 #include <cstdint>
 
 #include "platform/cpu/cpu.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace devlib {
 
@@ -33,10 +33,10 @@ struct ModeState {
 };
 
 struct Device {
-    platform::Machine& machine;
+    platform::ProgramBus bus;
     ModeState& mode;
 
-    platform::Memory& mem() { return machine.memory(); }
+    platform::Memory& mem() const { return bus.memory(); }
 };
 
 }  // namespace devlib

@@ -49,6 +49,8 @@ class ObservedArguments : public scriptapi::ArgumentWarnings {
     ScriptObserver& observer_;
 };
 
+}  // namespace
+
 struct ScriptApiLink {
     explicit ScriptApiLink(Host& host)
         : services(host),
@@ -63,6 +65,11 @@ struct ScriptApiLink {
     std::optional<ObservedArguments> warnings;
 };
 
+namespace {
+void free_link(ScriptApiLink* link) {
+    delete link;
+}
+
 // An error outside any protected call: the message, then the program ends.
 int host_panic(lua_State* L) {
     scriptapi::ScriptHost& services = scriptapi::interpreter_context(L).host;
@@ -73,16 +80,15 @@ int host_panic(lua_State* L) {
 }  // namespace
 
 void seed_script_random(Host& host) {
-    scriptapi::rand_seed(host.random_seed, host.machine);
+    scriptapi::rand_seed(host.random_seed, host.bus);
 }
 
 lua_State* host_newstate(Host& host) {
     lua_State* L = host.new_state ? host.new_state() : luaL_newstate();
     if (!L) return nullptr;
     host.lua = L;
-    auto link = std::make_shared<ScriptApiLink>(host);
-    scriptapi::set_interpreter_context(L, &link->context);
-    host.script_api = link;
+    host.script_api = {new ScriptApiLink(host), free_link};
+    scriptapi::set_interpreter_context(L, &host.script_api->context);
     lua_atpanic(L, host_panic);
     return L;
 }
