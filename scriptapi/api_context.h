@@ -9,6 +9,7 @@
 #include <span>
 
 #include "devlib/device.h"
+#include "devlib/screen.h"
 #include "platform/memory/far_ptr.h"
 
 struct lua_State;
@@ -32,7 +33,8 @@ class ScriptHost {
 };
 
 struct InterpreterContext {
-    devlib::Device device;  // the bus and the interpreter's mode state (save buffers too)
+    devlib::Device device;                  // the bus and the interpreter's mode state
+    const devlib::PlaneSaves& plane_saves;  // where the back planes are saved
     ScriptHost& host;
     // Slot pointers (segment, offset) copied from the launch block; 0, 0: absent.
     std::span<const platform::FarPtr, PICTURE_SLOT_COUNT> picture_slots;

@@ -9,6 +9,7 @@
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
+#include "devlib/screen.h"
 #include "interpreter/host/lua_api.h"
 #include "platform/machine/program_bus.h"
 
@@ -39,6 +40,8 @@ struct Host {
 
     platform::ProgramBus bus;
     devlib::ModeState mode;
+    // Where scr_saveplanes keeps the back planes (place_work_buffers decides).
+    devlib::PlaneSaves plane_saves;
     lua_State* lua = nullptr;
     // What the start-up's segment load gave when the program started from its file in
     // place (the stub's segment + 0x26); 0 for a program run without its file.

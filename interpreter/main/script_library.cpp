@@ -53,8 +53,8 @@ class ObservedArguments : public scriptapi::ArgumentWarnings {
 
 struct ScriptApiLink {
     explicit ScriptApiLink(Host& host)
-        : services(host),
-          context{host.device(), services, host.picture_slots, host.save_slots, host.random_seed} {
+        : services(host), context{host.device(),      host.plane_saves, services,
+                                  host.picture_slots, host.save_slots,  host.random_seed} {
         if (host.observer && host.observer->wants_argument_warnings()) {
             warnings.emplace(*host.observer);
             context.warnings = &*warnings;
