@@ -63,8 +63,8 @@ struct LdevGlobal {
 
     // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
     uint16_t memory_limit;
-    uint8_t gc_block;  // LdevGcBlock bits: see ldev_gc_blocked and ldevguard.h
-    bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
+    uint8_t gc_block;        // LdevGcBlock bits: see ldev_gc_blocked and ldevguard.h
+    bool alloc_gc;           // the allocator is collecting: see ldevmem.cpp
     LdevGcStress gc_stress;  // none unless the build has the stress switch
     int nanchors;            // objects under construction, marked as roots
     GCObject* anchors[LDEV_MAX_ANCHORS];
@@ -72,7 +72,7 @@ struct LdevGlobal {
     unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
     uint16_t main_address;  // the main state's block, which lies outside the arena
 
-    Table* sizes;  // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
+    Table* sizes;        // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
     void* host_context;  // the host's own pointer (ldev_set_host_context)
 };
 
