@@ -51,7 +51,7 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
         uint32_t b0 = (row.p0 >> shift) & visible;
         uint32_t b1 = (row.p1 >> shift) & visible;
         uint32_t b2 = (row.p2 >> shift) & visible;
-        int row_start = 1023 - int(GREY_ROW_BYTES) * (top + r) - first_byte;
+        int row_start = int(grey_offset(0, int16_t(top + r))) - first_byte;
         for (int j = j_first; j <= j_last; ++j) {
             int bit = 16 - 8 * j;
             uint8_t m = uint8_t(covered >> bit);

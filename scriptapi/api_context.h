@@ -9,6 +9,7 @@
 #include <span>
 
 #include "devlib/device.h"
+#include "devlib/handoff_map.h"
 #include "devlib/screen.h"
 #include "platform/memory/far_ptr.h"
 
@@ -16,8 +17,8 @@ struct lua_State;
 
 namespace scriptapi {
 
-constexpr int PICTURE_SLOT_COUNT = 20;
-constexpr int SAVE_SLOT_COUNT = 3;
+using devlib::PICTURE_SLOT_COUNT;
+using devlib::SAVE_SLOT_COUNT;
 
 class ArgumentWarnings;
 

@@ -1,10 +1,15 @@
-// PNG reading through libpng's simplified interface, which turns any colour type into
-// 8-bit grey and composes transparency onto a background we give (white paper). Its
-// messages are the library's own words, so a refusal says in ours what failed.
+// PNG through libpng's simplified interface: the one place nimbaro encodes and decodes
+// it, for screenshots, for the pictures users turn into device pictures and, at build
+// time, for the launcher's art. Reading turns any colour type into 8-bit grey and
+// composes transparency onto a background we give (white paper). libpng's messages are
+// its own words, so a refusal says in ours what failed.
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "app/image/grey_picture.h"
+#include "app/image/lcd_picture_file.h"
 
 namespace app {
 
@@ -30,6 +35,33 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     }
     png_image_free(&png);
     return picture;
+}
+
+std::vector<uint8_t> encode_png(const GreyPicture& picture) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(picture.width);
+    png.height = png_uint_32(picture.height);
+    png.format = PNG_FORMAT_GRAY;
+    // The first call measures, the second encodes.
+    png_alloc_size_t size = 0;
+    const uint8_t* pixels = picture.luminance.data();
+    std::vector<uint8_t> out;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr)) out.clear();
+        out.resize(std::min<size_t>(out.size(), size));
+    }
+    png_image_free(&png);
+    return out;
+}
+
+bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
+                   std::string& fault) {
+    if (!check_image_scale(scale, fault)) return false;
+    const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
+                              file_pixels(image, scale)};
+    return write_picture_file(file, encode_png(picture), fault);
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "devlib/handoff_map.h"
 #include "devlib/screen.h"
 #include "interpreter/host/lua_api.h"
+#include "platform/layout/bios.h"
 #include "platform/machine/program_bus.h"
 
 namespace interpreter {
@@ -20,8 +21,12 @@ class ScriptProfileWatch;
 struct ScriptApiLink;  // made and freed by interpreter/main/script_library.cpp
 
 // The vectors muted while a script runs, in the order they are silenced.
-constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {0x4A, 0x1C, 0x09, 0x16, 0x1A,
-                                                     0x1B, 0x23, 0x28, 0x7D};
+constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {
+    platform::VECTOR_SYSTEM_HOOK_4A, platform::VECTOR_USER_TICK,
+    platform::VECTOR_KEYBOARD,       platform::VECTOR_KEYBOARD_SERVICE,
+    platform::VECTOR_TIME_SERVICE,   platform::VECTOR_CTRL_BREAK,
+    platform::VECTOR_CTRL_C,         platform::VECTOR_DOS_IDLE,
+    platform::VECTOR_SYSTEM_HOOK_7D};
 
 // A muted vector's former contents (offset word, then segment word, as in the table).
 struct SavedVector {
