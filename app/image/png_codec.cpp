@@ -37,15 +37,16 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     return picture;
 }
 
-std::vector<uint8_t> encode_png(const GreyPicture& picture) {
+namespace {
+
+std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(picture.width);
-    png.height = png_uint_32(picture.height);
-    png.format = PNG_FORMAT_GRAY;
+    png.width = png_uint_32(width);
+    png.height = png_uint_32(height);
+    png.format = format;
     // The first call measures, the second encodes.
     png_alloc_size_t size = 0;
-    const uint8_t* pixels = picture.luminance.data();
     std::vector<uint8_t> out;
     if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
         out.resize(size);
@@ -54,6 +55,17 @@ std::vector<uint8_t> encode_png(const GreyPicture& picture) {
     }
     png_image_free(&png);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_png(const GreyPicture& picture) {
+    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data());
+}
+
+std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return {};
+    return encode(width, height, PNG_FORMAT_RGB, rgb.data());
 }
 
 bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
