@@ -42,4 +42,8 @@ uint64_t ProgramBus::now_ns() const {
     return machine_->clock().now_ns();
 }
 
+const Lcd& ProgramBus::lcd_for_tools() const {
+    return machine_->lcd();
+}
+
 }  // namespace platform

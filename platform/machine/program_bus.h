@@ -20,6 +20,7 @@
 namespace platform {
 
 class Machine;
+class Lcd;
 
 // Sees virtual time move, before the front end does (a profiler of the running program).
 class TimeWatch {
@@ -70,6 +71,9 @@ class ProgramBus {
     TimeWatch* time_watch() const;
     void set_time_watch(TimeWatch* watch) const;
     uint64_t now_ns() const;
+    // What the LCD controller shows, read-only, for the host's debugger and its pictures
+    // of the display. Device code cannot read this back on the device and must not use it.
+    const Lcd& lcd_for_tools() const;
 
   private:
     Machine* machine_;
