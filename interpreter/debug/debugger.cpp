@@ -156,7 +156,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
                 reason = StopReason::Step;
         }
         entry_pending = false;
-        if (reason) stop(*reason, {file_of(p.source), p.line}, message, p.depth);
+        if (reason) stop(*reason, {file_of(p.source), p.line}, message, p.depth, line);
         ++count;
     }
 
@@ -178,13 +178,17 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         return is_true(r.value);
     }
 
-    void stop(StopReason reason, SourceLine where, std::string message, int depth) {
+    // A stop in the middle of a line (back in a caller after a return, at an error, at a
+    // pause) steps back to the start of that line; one at a line's start, to the start
+    // of the line before.
+    void stop(StopReason reason, SourceLine where, std::string message, int depth,
+              bool at_line_start) {
         StopEvent event;
         event.reason = reason;
         event.where = std::move(where);
         event.message = std::move(message);
         event.instruction_count = count;
-        event.previous_line_start = previous_line_start;
+        event.previous_line_start = at_line_start ? previous_line_start : line_start;
         frames = read_frames();
         const Resume resume = client.stopped(event, *this);
         frames.clear();
@@ -231,7 +235,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         const std::vector<FrameRef> now = read_frames();
         SourceLine where;
         if (!now.empty()) where = now.front().frame.where;
-        stop(StopReason::Error, where, message, 0);
+        stop(StopReason::Error, where, message, 0, false);
         mode = StepMode::None;  // the error unwinds whatever was asked
     }
 

@@ -63,8 +63,9 @@ struct StopEvent {
     std::string message;
     uint64_t instruction_count = 0;
     // Where the line that ran before this one began, in instructions: the target for a
-    // step back (stop_at_instruction in a new run). Equal to instruction_count when no
-    // line ran before.
+    // step back (stop_at_instruction in a new run). For a stop in the middle of a line
+    // (in a caller after a return, at an error, at a pause), where this line began.
+    // Equal to instruction_count when no line ran before.
     uint64_t previous_line_start = 0;
 };
 
