@@ -10,49 +10,17 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
-namespace {
-
-Window find_titled(Display* display, Window window, const char* text) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool found = std::strstr(name, text) != nullptr;
-        XFree(name);
-        if (found) return window;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = find_titled(display, children[i], text);
-    if (children) XFree(children);
-    return found;
-}
-
-// Windows come and go while the tree is read (the last run's window may still be
-// going away); an error about one only means it is not the window sought.
-int ignore_error(Display*, XErrorEvent*) {
-    return 0;
-}
-
-}  // namespace
+#include "titled_window.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
-    XSetErrorHandler(ignore_error);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(seconds));
-    Window window = 0;
-    while (!(window = find_titled(display, DefaultRootWindow(display), argv[1]))) {
-        if (std::chrono::steady_clock::now() > until) return 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const Window window = app::testing_support::wait_for_titled_window(display, argv[1], seconds);
+    if (!window) return 1;
     // The title changes when the program starts; give it time to get well into its work.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XEvent event{};

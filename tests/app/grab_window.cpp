@@ -11,47 +11,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
-namespace {
-
-Window find_titled(Display* display, Window window, const char* text) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool found = std::strstr(name, text) != nullptr;
-        XFree(name);
-        if (found) return window;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = find_titled(display, children[i], text);
-    if (children) XFree(children);
-    return found;
-}
-
-int ignore_error(Display*, XErrorEvent*) {
-    return 0;
-}
-
-}  // namespace
+#include "titled_window.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 20.0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
-    XSetErrorHandler(ignore_error);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(seconds));
-    Window window = 0;
-    while (!(window = find_titled(display, DefaultRootWindow(display), argv[1]))) {
-        if (std::chrono::steady_clock::now() > until) return 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const Window window = app::testing_support::wait_for_titled_window(display, argv[1], seconds);
+    if (!window) return 1;
     // Long enough for the status bar's first figures (a few refreshes a second).
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     XWindowAttributes attributes{};
