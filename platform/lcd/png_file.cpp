@@ -1,15 +1,19 @@
 // PNG pictures through libpng's simplified interface, encoded in memory and written by
 // the host's one writer.
 
-#include <png.h>
-
 #include <algorithm>
 
 #include "platform/lcd/image_file.h"
+#include "platform/lcd/png_library.h"
 
 namespace platform {
 
-std::vector<uint8_t> encode_png(const LcdImage& image, int scale) {
+namespace {
+
+// Empty when the picture could not be encoded; `why` says so when the library is not there.
+std::vector<uint8_t> encode(const LcdImage& image, int scale, std::string& why) {
+    const PngLibrary* lib = png_library(why);
+    if (!lib) return {};
     const std::vector<uint8_t> pixels = file_pixels(image, scale);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -19,20 +23,33 @@ std::vector<uint8_t> encode_png(const LcdImage& image, int scale) {
     // The first call measures, the second encodes.
     png_alloc_size_t size = 0;
     std::vector<uint8_t> out;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    if (lib->png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
         out.resize(size);
-        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
+        if (!lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr))
             out.clear();
         out.resize(std::min<size_t>(out.size(), size));
     }
-    png_image_free(&png);
+    lib->png_image_free(&png);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_png(const LcdImage& image, int scale) {
+    std::string why;
+    return encode(image, scale, why);
 }
 
 bool write_png(const std::filesystem::path& file, const LcdImage& image, int scale,
                std::string& fault) {
-    return check_image_scale(scale, fault) &&
-           write_picture_file(file, encode_png(image, scale), fault);
+    if (!check_image_scale(scale, fault)) return false;
+    std::string why;
+    const std::vector<uint8_t> bytes = encode(image, scale, why);
+    if (!why.empty()) {
+        fault = file.string() + ": the picture could not be encoded: " + why;
+        return false;
+    }
+    return write_picture_file(file, bytes, fault);
 }
 
 }  // namespace platform
