@@ -62,7 +62,7 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
         uint32_t b0 = ((row.p0 >> shift) & visible) << 8;
         uint32_t b1 = ((row.p1 >> shift) & visible) << 8;
         uint32_t b2 = ((row.p2 >> shift) & visible) << 8;
-        int off = 1023 - int(GREY_ROW_BYTES) * (top + r) - first_byte - 3;
+        int off = int(grey_offset(0, int16_t(top + r))) - first_byte - 3;
         store_word(p0 + off, (load_word(p0 + off) & keep) | b0);
         store_word(p1 + off, (load_word(p1 + off) & keep) | b1);
         store_word(p2 + off, (load_word(p2 + off) & keep) | b2);

@@ -26,7 +26,7 @@ uint8_t scr_heldcontrast(Device& d) {
 }
 
 void scr_setcontrast(Device& d, uint8_t level) {
-    const uint8_t byte = uint8_t(2 * level + CONTRAST_BYTE_BASE);
+    const uint8_t byte = platform::contrast_byte(level);
     d.mem().write8(CONTRAST_BYTE, byte);
     platform::Registers r;
     r.set_ah(DISPLAY_SET_CONTRAST);

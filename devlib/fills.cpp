@@ -8,50 +8,48 @@
 namespace devlib {
 namespace {
 
-void fill_plane(BackPlanes& planes, int k, uint8_t value) {
-    std::memset(planes.plane(k), value, PAGE_BYTES);
+uint8_t plane_bit(PlaneBits bits, int k) {
+    return k == 0 ? bits.p0 : k == 1 ? bits.p1 : bits.p2;
 }
 
-// Rows in memory order start at row 63; the pattern turns over one pixel per row, so
-// odd rows take `row63` and even rows its complement.
-void fill_plane_dithered(BackPlanes& planes, int k, uint8_t row63) {
-    uint8_t* p = planes.plane(k);
-    for (uint32_t r = 0; r < PAGE_BYTES / GREY_ROW_BYTES; ++r, p += GREY_ROW_BYTES) {
-        std::memset(p, (r & 1) ? uint8_t(~row63) : row63, GREY_ROW_BYTES);
+// A whole-screen fill with a colour code uses phase A of the dither table. Each plane
+// takes the code's odd-pixel bit on the odd pixels of every row and its even-pixel bit
+// on the others; a plane whose two bits agree is one solid value.
+void fill_code(Device& d, uint8_t code) {
+    BackPlanes planes(d);
+    const PhasePair& pair = PHASE_A[code];
+    for (int k = 0; k < PLANE_COUNT; ++k) {
+        const uint8_t odd_bit = plane_bit(pair.odd, k);
+        const uint8_t even_bit = plane_bit(pair.even, k);
+        uint8_t* p = planes.plane(k);
+        if (odd_bit == even_bit) {
+            std::memset(p, odd_bit ? 0xFF : 0x00, PAGE_BYTES);
+            continue;
+        }
+        // Rows in memory order start at the bottom row and go up.
+        for (int16_t y = SCREEN_HEIGHT - 1; y >= 0; --y, p += GREY_ROW_BYTES) {
+            const uint8_t odd = odd_pattern(y);
+            std::memset(p, odd_bit ? odd : uint8_t(~odd), GREY_ROW_BYTES);
+        }
     }
 }
 
 }  // namespace
 
 void scr_fill_c0(Device& d) {
-    BackPlanes planes(d);
-    for (int k = 0; k < PLANE_COUNT; ++k) fill_plane(planes, k, 0x00);
+    fill_code(d, COLOUR_WHITE);
 }
-
 void scr_fill_c1(Device& d) {
-    BackPlanes planes(d);
-    fill_plane_dithered(planes, 0, 0xAA);
-    fill_plane(planes, 1, 0x00);
-    fill_plane_dithered(planes, 2, 0x55);
+    fill_code(d, COLOUR_LIGHT_GREY);
 }
-
 void scr_fill_c2(Device& d) {
-    BackPlanes planes(d);
-    fill_plane_dithered(planes, 0, 0xAA);
-    fill_plane_dithered(planes, 1, 0x55);
-    fill_plane_dithered(planes, 2, 0xAA);
+    fill_code(d, COLOUR_MID_GREY);
 }
-
 void scr_fill_c3(Device& d) {
-    BackPlanes planes(d);
-    fill_plane_dithered(planes, 0, 0xAA);
-    fill_plane(planes, 1, 0xFF);
-    fill_plane_dithered(planes, 2, 0x55);
+    fill_code(d, COLOUR_DARK_GREY);
 }
-
 void scr_fill_c4(Device& d) {
-    BackPlanes planes(d);
-    for (int k = 0; k < PLANE_COUNT; ++k) fill_plane(planes, k, 0xFF);
+    fill_code(d, COLOUR_BLACK);
 }
 
 void scr_fill_c5(Device& d) {

@@ -15,8 +15,8 @@
 
 namespace devlib {
 
-// LaunchBlock, at 0x1A60:0000 (screen page 1).
-constexpr uint16_t LAUNCH_BLOCK_SEG = 0x1A60;
+// LaunchBlock, at the start of screen page 1 (0x1A60:0000).
+constexpr uint16_t LAUNCH_BLOCK_SEG = SCREEN_SEG + PAGE_PARAGRAPHS;
 constexpr uint16_t LAUNCH_MARKER_OFF = 0x01;
 constexpr uint16_t LAUNCH_MARKER = 0x2D69;
 constexpr uint16_t LAUNCH_CHUNK_SEGMENT_OFF = 0x10;

@@ -52,7 +52,7 @@ constexpr NumberedKeyTable NUMBERED_KEYS = {
 // a key never reads as pressed.
 constexpr KeyPosition key_position(int16_t k) {
     const int entry = (k - 1) & 63;
-    if (entry >= NUMBERED_KEY_COUNT) return KeyPosition{uint8_t(KBD_COLUMN_LINES), 0};
+    if (entry >= NUMBERED_KEY_COUNT) return KeyPosition{uint8_t(platform::KEY_COLUMNS), 0};
     return KeyPosition{NUMBERED_KEYS.columns[size_t(entry)], NUMBERED_KEYS.rows[size_t(entry)]};
 }
 

@@ -1,18 +1,16 @@
 #pragma once
-// The key matrix behind port 0x13 and the halt-counted wait. A key is a (column, row)
-// pair: a word written to the port selects column c as bit c, and the byte read back has
-// bit (7 - row) set for each pressed key of that column. Callers poll; there is no
-// debouncing and no key buffer of the programs' own.
+// Key tests on the matrix of platform/layout/keys.h and the halt-counted wait. A key is
+// a (column, row) pair. Callers poll; there is no debouncing and no key buffer of the
+// programs' own.
 
 #include <array>
 #include <cstdint>
 
 #include "devlib/device.h"
+#include "platform/layout/keys.h"
 
 namespace devlib {
 
-constexpr uint16_t KBD_MATRIX_PORT = 0x13;
-constexpr int KBD_COLUMN_LINES = 16;  // a column above 15 selects no line
 constexpr uint8_t KBD_SETTLE_TURNS = 10;
 
 struct KeyPosition {
@@ -41,10 +39,11 @@ constexpr std::array<KeyPosition, 10> KEY_DIGITS{{
     {4, 3},  // 7 8 9
 }};
 
-// 1 when the key at (row, column) is pressed, else 0: select the column, let the lines
-// settle, read the rows.
-uint16_t kbd_test(Device& d, uint16_t row, uint16_t column);
-// The same test with the arguments the way the launcher and the script functions give them.
+// 1 when the key at (column, row) is pressed, else 0: select the column, let the lines
+// settle, read the rows. A column above 15 selects no line; only the row's low five
+// bits count, as in the device's rotate.
+uint16_t kbd_test(Device& d, uint16_t column, uint16_t row);
+// The launcher's and the script functions' name for the same test.
 uint16_t kbd_key(Device& d, uint16_t column, uint16_t row);
 
 // Halts n times: n interrupts of any source (the OS timer, and in grey mode the frame

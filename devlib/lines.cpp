@@ -120,7 +120,7 @@ void scr_vline(Device& d, int16_t x, int16_t y1, int16_t y2, uint16_t colour) {
 
 void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
     if (colour > COLOUR_INVERT) return;
-    uint16_t row = uint16_t(1023 - GREY_ROW_BYTES * y);
+    uint16_t row = grey_offset(0, y);
     int left_byte = uint16_t(x1) >> 3;
     int right_byte = uint16_t(x2) >> 3;
     uint16_t left = uint16_t(row - left_byte);

@@ -13,8 +13,7 @@ void put_phase_a(Device& d, int16_t x, int16_t y, uint8_t code) {
 
 platform::FarPtr mono_byte(int16_t x, int16_t y, uint16_t page) {
     uint16_t seg = uint16_t(SCREEN_SEG + PAGE_PARAGRAPHS * page);
-    uint16_t off = uint16_t((63 - y) + 64 * (uint16_t(127 - x) >> 3));
-    return {seg, off};
+    return {seg, platform::mono_offset(x, y)};
 }
 
 int mono_bit(int16_t x) {

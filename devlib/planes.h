@@ -1,13 +1,13 @@
 #pragma once
 // Grey-mode addressing shared by the drawing routines. The back picture is three
-// planes of 1024 bytes, row-major and stored from the end: the plane-0 byte of pixel
-// (x, y) is at offset 1023 - 16 * y - x / 8 of segment 0x1A60, planes 1 and 2 lie
-// 0x800 and 0x1000 further on, and bit 0x80 >> (x & 7) is the pixel.
+// planes in the grey layout of platform/layout/screen.h: the plane-0 byte of pixel
+// (x, y) is grey_offset(x, y) bytes into back plane 0, planes 1 and 2 lie one and two
+// plane strides further on, and pixel_mask(x) is the pixel's bit.
 //
 // Offsets are computed in 16 bits, as the device computes them, and indexed from the
-// start of back plane 0. Even a wild coordinate then lands at most 0xFFFF + 0x1000 bytes
-// past 0x1A600, well inside device memory, so these fast paths can never leave the
-// memory array.
+// start of back plane 0. Even a wild coordinate then lands at most 0xFFFF + 2 plane
+// strides past back plane 0, well inside device memory, so these fast paths can never
+// leave the memory array.
 
 #include <cstdint>
 
@@ -20,13 +20,9 @@ namespace devlib {
 static_assert(BACK_PLANE0 + 0xFFFFu + 2 * PLANE_STRIDE + 2 <= platform::ADDRESS_SPACE_BYTES,
               "a 16-bit offset from back plane 0 stays inside device memory");
 
-// Offset of the plane-0 byte of (x, y) from back plane 0; x / 8 is an unsigned shift.
-constexpr uint16_t grey_offset(int16_t x, int16_t y) {
-    return uint16_t(1023 - 16 * y - (uint16_t(x) >> 3));
-}
-constexpr uint8_t pixel_mask(int16_t x) {
-    return uint8_t(0x80 >> (x & 7));
-}
+// Offset of the plane-0 byte of (x, y) from back plane 0, and the pixel's bit.
+using platform::grey_offset;
+using platform::pixel_mask;
 
 // A pixel is odd when (x & 1) differs from (y & 1); the device takes bit 0 of
 // (x & 7) + (y & 0xFF), which is the same thing.

@@ -1,65 +1,57 @@
 #pragma once
-// Screen memory: seven 1024-byte pages back to back from 1A20:0000. In grey mode pages
-// 0/2/4 are the front planes the LCD shows and pages 1/3/5 the back planes drawing
-// writes; the same byte of the three planes lies 2048 bytes apart.
+// The device library's names for screen memory (platform/layout/screen.h defines the
+// layout), the contrast values of its mode switch and the interpreter's fixed buffers.
 
 #include <cstdint>
 
+#include "platform/layout/bios.h"
+#include "platform/layout/screen.h"
 #include "platform/memory/far_ptr.h"
 
 namespace devlib {
 
-constexpr uint16_t SCREEN_SEG = 0x1A20;
-constexpr uint16_t PAGE_PARAGRAPHS = 0x40;
-constexpr uint32_t PAGE_BYTES = 1024;
-constexpr int PAGE_COUNT = 7;
-constexpr uint32_t SCREEN_LINEAR = platform::linear(SCREEN_SEG, 0);  // 0x1A200
+// Screen memory and the LCD ports are the device's own layout.
+using platform::back_plane;
+using platform::BACK_PLANE0;
+using platform::BACK_PLANE0_SEG;
+using platform::front_plane;
+using platform::FRONT_PLANE0;
+using platform::FRONT_PLANE0_SEG;
+using platform::GREY_PICTURE_BYTES;
+using platform::GREY_ROW_BYTES;
+using platform::LCD_ADDRESS_PORT;
+using platform::LCD_LATCH;
+using platform::LCD_LATCH_PORT;
+using platform::LCD_LAYOUT_GREY;
+using platform::LCD_LAYOUT_MONO;
+using platform::LCD_LAYOUT_PORT;
+using platform::LCD_MODE_GREY;
+using platform::LCD_MODE_MONO;
+using platform::LCD_MODE_PORT;
+using platform::LCD_PAGE0_ADDRESS;
+using platform::PAGE_BYTES;
+using platform::PAGE_COUNT;
+using platform::page_linear;
+using platform::PAGE_PARAGRAPHS;
+using platform::PLANE_COUNT;
+using platform::PLANE_STRIDE;
+using platform::SCREEN_HEIGHT;
+using platform::SCREEN_LINEAR;
+using platform::SCREEN_SEG;
+using platform::SCREEN_WIDTH;
 
-constexpr int SCREEN_WIDTH = 128;
-constexpr int SCREEN_HEIGHT = 64;
-
-constexpr int PLANE_COUNT = 3;
-constexpr uint32_t PLANE_STRIDE = 0x800;
-constexpr uint16_t GREY_ROW_BYTES = 16;
-constexpr uint32_t GREY_PICTURE_BYTES = 3 * PAGE_BYTES;
-constexpr uint16_t FRONT_PLANE0_SEG = 0x1A20;
-constexpr uint16_t BACK_PLANE0_SEG = 0x1A60;
-constexpr uint32_t FRONT_PLANE0 = platform::linear(FRONT_PLANE0_SEG, 0);  // 0x1A200
-constexpr uint32_t BACK_PLANE0 = platform::linear(BACK_PLANE0_SEG, 0);    // 0x1A600
-
-constexpr uint32_t page_linear(int n) {
-    return SCREEN_LINEAR + PAGE_BYTES * uint32_t(n);
-}
-constexpr uint32_t back_plane(int k) {
-    return BACK_PLANE0 + PLANE_STRIDE * uint32_t(k);
-}
-constexpr uint32_t front_plane(int k) {
-    return FRONT_PLANE0 + PLANE_STRIDE * uint32_t(k);
-}
-
-// The LCD ports and the values the mode switch writes.
-constexpr uint16_t LCD_MODE_PORT = 0x02;
-constexpr uint16_t LCD_LAYOUT_PORT = 0x04;
-constexpr uint16_t LCD_ADDRESS_PORT = 0x05;
-constexpr uint16_t LCD_LATCH_PORT = 0x07;
-constexpr uint8_t LCD_MODE_GREY = 0xDB;
-constexpr uint8_t LCD_MODE_MONO = 0xC3;
-constexpr uint8_t LCD_LAYOUT_GREY = 2;
-constexpr uint8_t LCD_LAYOUT_MONO = 4;
-constexpr uint8_t LCD_LATCH = 1;
-// Port 5 takes the low 16 bits of the linear address shown: page 0 (front plane 0) is
-// 0xA200, and the frame toggle's 0x800 reaches front plane 1 at 0xAA00.
-constexpr uint16_t LCD_PAGE0_ADDRESS = uint16_t(SCREEN_LINEAR);
+// The frame toggle's step from front plane 0 (0xA200 on port 5) to front plane 1 (0xAA00).
 constexpr uint16_t FRAME_TOGGLE_STEP = uint16_t(PLANE_STRIDE);
 
-// The contrast byte holds 2 * level + 0x10; grey mode runs at level 21 on the model
-// whose ROM byte is 'A', else at 20.
-constexpr uint8_t CONTRAST_BYTE_BASE = 0x10;
-constexpr uint8_t CONTRAST_READ_BASE = 0x12;
+// The contrast byte (platform/layout/bios.h) as the programs read it back: one level
+// below what it holds. Grey mode runs at level 21 on the model whose ROM byte is 'A',
+// else at 20.
+using platform::CONTRAST_BYTE_BASE;
+constexpr uint8_t CONTRAST_READ_BASE = CONTRAST_BYTE_BASE + 2;
 constexpr uint8_t GREY_CONTRAST_A = 21;
 constexpr uint8_t GREY_CONTRAST_OTHER = 20;
-constexpr uint8_t DISPLAY_SET_CONTRAST = 0x22;  // AH of the display service int 0x7C
-constexpr uint8_t ROM_MODEL_A = 'A';
+using platform::DISPLAY_SET_CONTRAST;
+using platform::ROM_MODEL_A;
 
 // The interpreter's fixed buffers inside the work file.
 constexpr uint16_t SAVE_BUFFER0_SEG = 0x1C24;

@@ -9,14 +9,15 @@
 #include <span>
 
 #include "devlib/device.h"
+#include "devlib/handoff_map.h"
 #include "platform/memory/far_ptr.h"
 
 struct lua_State;
 
 namespace scriptapi {
 
-constexpr int PICTURE_SLOT_COUNT = 20;
-constexpr int SAVE_SLOT_COUNT = 3;
+using devlib::PICTURE_SLOT_COUNT;
+using devlib::SAVE_SLOT_COUNT;
 
 class ArgumentWarnings;
 

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/layout/seed.h"
 #include "platform/machine/machine.h"
 
 namespace scriptapi {
 
 constexpr uint32_t RAND_MULTIPLIER = 0x41C64E6D;  // 1103515245
 constexpr uint32_t RAND_INCREMENT = 0x3039;       // 12345
-constexpr uint16_t RAND_SEED_PORT0 = 0x1D;
-constexpr uint16_t RAND_SEED_PORT1 = 0x1E;
-constexpr uint16_t RAND_SEED_PORT2 = 0x1F;
 
 // The generator's whole state is its seed, a variable of the interpreter: 1 until
 // rand_seed replaces it at start-up.

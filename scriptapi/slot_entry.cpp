@@ -22,7 +22,7 @@ struct StoreBounds {
 
 StoreBounds store_bounds(const platform::Memory& mem) {
     uint16_t table_seg = uint16_t(mem.read16(platform::linear(platform::STORE_TABLE_WORD_SEG, 0)) +
-                                  STORE_TABLE_SEG_BIAS);
+                                  platform::STORE_TABLE_BIAS);
     uint32_t table = platform::linear(table_seg, 0);
     return {store_address(mem, table + STORE_RECORD_FIRST_AREA),
             store_address(mem, table + STORE_RECORD_USED_END)};

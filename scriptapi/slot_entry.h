@@ -10,6 +10,7 @@
 
 #include "platform/memory/far_ptr.h"
 #include "platform/memory/memory.h"
+#include "platform/store/store_map.h"
 
 namespace scriptapi {
 
@@ -19,13 +20,17 @@ struct StoreAreaLayout {
     uint16_t header_bytes;    // size word, area byte, name (and extra bytes in the file area)
     uint16_t overhead_bytes;  // header and the 3-byte trailer
 };
-constexpr StoreAreaLayout FILE_AREA = {1, 21, 24};
-constexpr StoreAreaLayout PICTURE_AREA = {7, 11, 14};
+constexpr StoreAreaLayout FILE_AREA = {platform::FILE_AREA, platform::FILE_ENTRY_HEADER_BYTES,
+                                       platform::FILE_ENTRY_MIN_BYTES};
+constexpr StoreAreaLayout PICTURE_AREA = {platform::PICTURE_AREA, platform::ENTRY_HEADER_BYTES,
+                                          platform::ENTRY_MIN_BYTES};
 
-// Where the operating system publishes the store's area table.
-constexpr uint16_t STORE_TABLE_SEG_BIAS = 0x1D2;
-constexpr uint16_t STORE_RECORD_FIRST_AREA = 0;  // area 0: the lowest entries
-constexpr uint16_t STORE_RECORD_USED_END = 86;   // last byte of the used part
+// The area table's records that bound the store: area 0 holds the lowest entries, and
+// the used-end record the last byte of the used part.
+constexpr uint16_t STORE_RECORD_FIRST_AREA =
+    uint16_t(platform::store_record_offset(platform::OS_AREA));
+constexpr uint16_t STORE_RECORD_USED_END =
+    uint16_t(platform::store_record_offset(platform::RECORD_USED_END));
 
 struct SlotData {
     uint32_t address;  // linear address of the first data byte

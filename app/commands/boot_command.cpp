@@ -1,7 +1,7 @@
 // nimbaro boot [--store FILE] [RUN OPTIONS]: the device as its user knows it. The
 // launcher's menu on the store; after each script the launcher starts again, as the
 // device's menu comes back, until the launcher itself ends (Esc, or one of its error
-// exits), whose status nimbaro ends with.
+// exits), whose status nimbaro ends with. --profile and --stats cover the scripts picked.
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "app/run/default_store.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
+#include "app/run/script_figures.h"
 #include "app/run/script_report.h"
 #include "app/run/store_room.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct BootOptions {
     std::string store;
     RunOptions run;
+    ScriptFigureOptions figures;
 };
 
 int boot(const BootOptions& o) {
@@ -39,6 +41,7 @@ int boot(const BootOptions& o) {
     // Errors are reported, but the status stays the launcher's.
     ScriptReport script_report(options->warn);
     session.report = &script_report;
+    const ScriptFigures figures(o.figures, script_report);
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);
         return done();
@@ -49,11 +52,12 @@ int boot(const BootOptions& o) {
     session.argv = launcher_argv();
     session.again_after_exec = true;
     // The launcher's set-up ends the run when the store has no room for its work file.
-    session.finished = [](platform::Machine& machine, int status) {
+    session.finished = [&figures](platform::Machine& machine, int status) {
+        figures.device_stopped(machine);
         if (status != EXIT_FAILURE_STATUS) return;
         if (const auto note = store_full_note(machine)) report(*note);
     };
-    return run_device_session(*options, session);
+    return figures.run_over(run_device_session(*options, session));
 }
 
 }  // namespace
@@ -71,6 +75,7 @@ void add_boot_command(CLI::App& cli, CommandRun* run) {
                     "store image to boot (default: your own store in the XDG data folder, "
                     "made from the demo store on first use)")
         ->type_name("FILE");
+    add_script_figure_options(*cmd, o->figures);
     add_run_options(*cmd, o->run);
     cmd->callback([run, o] { *run = [o] { return boot(*o); }; });
 }

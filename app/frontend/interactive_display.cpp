@@ -41,6 +41,7 @@ void InteractiveDisplay::service(platform::Machine& machine, bool force_draw) {
         poll_input(machine);
         advance_keys(machine);
     }
+    if (live_) live_->refresh(machine, now);
     if (force_draw || now - last_draw_ >= DRAW_PERIOD) {
         last_draw_ = now;
         draw(machine, status(machine));
@@ -54,6 +55,11 @@ DisplayStatus InteractiveDisplay::status(const platform::Machine& machine) const
     s.paused = paused_;
     s.fast_forward = fast_forward_;
     s.contrast_level = machine.lcd().contrast_level();
+    if (live_) {
+        s.figures = live_->figures();
+        s.figures->paused = paused_;
+        s.figures->fast_forward = fast_forward_;
+    }
     return s;
 }
 
@@ -125,8 +131,7 @@ void InteractiveDisplay::advance_keys(platform::Machine& machine) {
     const KeyMoment now = moment(machine);
     for (auto it = held_.begin(); it != held_.end();) {
         const HeldKey& h = it->second;
-        if (h.release_asked && now.time - h.pressed.time >= KeystrokeQueue::HOLD &&
-            now.interrupts - h.pressed.interrupts >= KeystrokeQueue::HOLD_INTERRUPTS) {
+        if (h.release_asked && held_long_enough(h.pressed, now)) {
             set_device_key(machine, h.key, false);
             it = held_.erase(it);
         } else {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "app/frontend/screen_capture.h"
 #include "app/keys/key_map.h"
 #include "app/keys/key_recording.h"
+#include "app/run/run_stats.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -43,6 +45,8 @@ struct DisplayStatus {
     bool paused = false;
     bool fast_forward = false;
     uint8_t contrast_level = 0;
+    // The status line's figures, once the display was given them (show_figures).
+    std::optional<StatusFigures> figures;
 };
 
 class InteractiveDisplay : public platform::FrontEnd {
@@ -60,6 +64,9 @@ class InteractiveDisplay : public platform::FrontEnd {
     virtual void notice(const std::string& text);
     // --record-keys: every change of a device key from now on is noted there.
     void record_keys(KeyRecording* recording) { recording_ = recording; }
+    // The status line: the run's figures from `stats' (null: memory unknown) with the
+    // machine's, taken again a few times a second.
+    void show_figures(const RunStats* stats) { live_.emplace(stats); }
     // F9's GIF, when one is being recorded: written now (the display is closing).
     void finish_gif(const platform::Machine& machine) {
         if (gif_) toggle_gif(machine);
@@ -67,7 +74,7 @@ class InteractiveDisplay : public platform::FrontEnd {
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
-    // down for at least the shortest hold of KeystrokeQueue, however short the press.
+    // down for at least the shortest hold (KEY_HOLD), however short the press.
     void host_key_down(platform::Machine& machine, const std::string& name);
     void host_key_up(platform::Machine& machine, const std::string& name);
     // A keystroke of a terminal: a press without a release (keystroke_queue.h).
@@ -110,6 +117,7 @@ class InteractiveDisplay : public platform::FrontEnd {
     int screenshots_ = 0;
     KeyRecording* recording_ = nullptr;
     std::unique_ptr<GifRecording> gif_;  // F9
+    std::optional<LiveFigures> live_;
 };
 
 }  // namespace app

@@ -4,8 +4,9 @@
 
 namespace app {
 
-bool KeystrokeQueue::held_long_enough(KeyMoment since, KeyMoment now) {
-    return now.time - since.time >= HOLD && now.interrupts - since.interrupts >= HOLD_INTERRUPTS;
+bool held_long_enough(KeyMoment since, KeyMoment now) {
+    return now.time - since.time >= KEY_HOLD &&
+           now.interrupts - since.interrupts >= KEY_HOLD_INTERRUPTS;
 }
 
 void KeystrokeQueue::type(MatrixKey key, KeyMoment now) {

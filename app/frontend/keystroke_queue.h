@@ -20,10 +20,15 @@ struct KeyMoment {
     uint64_t interrupts;  // delivered by the machine so far
 };
 
+// The shortest hold of a device key, for typed keystrokes and held host keys alike: long
+// enough in real time, and over enough interrupts that a program polling between halts
+// has seen the key down.
+constexpr std::chrono::milliseconds KEY_HOLD{80};
+constexpr uint64_t KEY_HOLD_INTERRUPTS = 2;
+bool held_long_enough(KeyMoment since, KeyMoment now);
+
 class KeystrokeQueue {
   public:
-    static constexpr std::chrono::milliseconds HOLD{80};
-    static constexpr uint64_t HOLD_INTERRUPTS = 2;
     static constexpr size_t MAX_WAITING = 16;  // typing further ahead is dropped
 
     struct Change {
@@ -38,8 +43,6 @@ class KeystrokeQueue {
     std::optional<MatrixKey> clear();
 
   private:
-    static bool held_long_enough(KeyMoment since, KeyMoment now);
-
     std::deque<MatrixKey> waiting_;
     std::optional<MatrixKey> down_;
     KeyMoment since_{};  // when down_ went down, or when the last key came up

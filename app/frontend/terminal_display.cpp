@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/frontend/shade.h"
+#include "app/frontend/status_line.h"
 #include "app/frontend/terminal_keys.h"
 #include "app/frontend/terminal_kind.h"
 
@@ -89,6 +90,16 @@ void TerminalDisplay::notice(const std::string& text) {
     notice_until_ = RealClock::now() + NOTICE_TIME;
 }
 
+std::string TerminalDisplay::footer(const DisplayStatus& status, int row, int width) {
+    if (!status.figures || row >= terminal_.rows()) return {};
+    const std::vector<std::string> lines = status_lines(*status.figures, size_t(width) - 1, 1);
+    std::string line = " " + (lines.empty() ? std::string() : lines.front());
+    if (line.size() > size_t(width)) line.resize(size_t(width));
+    if (line == shown_footer_) return {};
+    shown_footer_ = line;
+    return move_to(row, 0) + "\x1b[0m" + line + "\x1b[K";
+}
+
 void TerminalDisplay::draw_too_small(int columns, int rows) {
     too_small_shown_ = {columns, rows};
     shown_.clear();
@@ -102,6 +113,7 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
     if (terminal_.take_redraw_request()) {
         shown_.clear();
         shown_status_.clear();
+        shown_footer_.clear();
         terminal_.write("\x1b[0m\x1b[2J");
     }
     const int columns = terminal_.columns();
@@ -135,7 +147,9 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
         // A new layout: start from a clean screen.
         if (!shown_.empty()) out += "\x1b[0m\x1b[2J" + move_to(0, 0) + "\x1b[7m" + line + "\x1b[0m";
         shown_.assign(grid.cells.size(), TerminalCell{0, 0, 0});
+        shown_footer_.clear();
     }
+    out += footer(status, grid.rows + 1, std::min(columns, platform::LCD_WIDTH));
     int last_fg = -1, last_bg = -1, cursor_row = -1, cursor_column = -1;
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.columns; ++c) {

@@ -43,6 +43,8 @@ class TerminalDisplay : public InteractiveDisplay {
     std::string colour(bool foreground, uint8_t luminance) const;
     std::string status_line(const DisplayStatus& status, int width) const;
     void draw_too_small(int columns, int rows);
+    // The status line's figures on the row below the picture, when the terminal has it.
+    std::string footer(const DisplayStatus& status, int row, int width);
 
     TerminalSession terminal_;
     TerminalAbilities abilities_;
@@ -50,6 +52,7 @@ class TerminalDisplay : public InteractiveDisplay {
     std::vector<TerminalCell> shown_;
     std::pair<int, int> too_small_shown_{0, 0};  // the size last reported as too small
     std::string shown_status_;
+    std::string shown_footer_;
     std::string notice_;
     RealClock::time_point notice_until_{};
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "app/frontend/lcd_tint.h"
+#include "app/frontend/status_bar.h"
+#include "app/frontend/status_line.h"
 #include "app/frontend/window_connection.h"
 #include "app/frontend/window_layout.h"
 
@@ -87,6 +89,7 @@ const Sdl& sdl() {
 }
 
 constexpr std::array<uint8_t, 3> BORDER_RGB{40, 44, 48};
+static_assert(StatusBarPicture::LCD_ROWS == STATUS_BAR_LCD_ROWS);
 
 std::string host_key_name(const SDL_Keysym& key) {
     switch (key.sym) {
@@ -240,16 +243,19 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
     if (!window_available(why)) return nullptr;
     std::unique_ptr<WindowDisplay> d(new WindowDisplay(std::move(keys), label));
     const int scale = screen_scale();
-    d->window_ = sdl().SDL_CreateWindow("nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
-                                        SDL_WINDOW_RESIZABLE);
+    d->window_ = sdl().SDL_CreateWindow(
+        "nimbaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, platform::LCD_WIDTH * scale,
+        (platform::LCD_HEIGHT + STATUS_BAR_LCD_ROWS) * scale, SDL_WINDOW_RESIZABLE);
     if (d->window_) d->renderer_ = sdl().SDL_CreateRenderer(d->window_, -1, 0);
     if (d->renderer_) {
         d->texture_ = sdl().SDL_CreateTexture(d->renderer_, SDL_PIXELFORMAT_RGB24,
                                               SDL_TEXTUREACCESS_STREAMING, platform::LCD_WIDTH,
                                               platform::LCD_HEIGHT);
+        d->bar_.texture = sdl().SDL_CreateTexture(
+            d->renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+            StatusBarPicture::WIDTH, StatusBarPicture::HEIGHT);
     }
-    if (!d->texture_) {
+    if (!d->texture_ || !d->bar_.texture) {
         why = std::string("cannot open a window: ") + sdl().SDL_GetError();
         return nullptr;
     }
@@ -259,6 +265,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(KeyMap keys, const SessionLab
 }
 
 WindowDisplay::~WindowDisplay() {
+    if (bar_.texture) sdl().SDL_DestroyTexture(bar_.texture);
     if (texture_) sdl().SDL_DestroyTexture(texture_);
     if (renderer_) sdl().SDL_DestroyRenderer(renderer_);
     if (window_) sdl().SDL_DestroyWindow(window_);
@@ -315,13 +322,43 @@ void WindowDisplay::draw(const platform::Machine& machine, const DisplayStatus& 
     sdl().SDL_RenderClear(renderer_);
     int width = 0, height = 0;
     sdl().SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect place = picture_rect(width, height);
+    const WindowLayout layout = window_layout(width, height);
+    draw_status_bar_into(layout.bar, status);
+    const PictureRect& place = layout.picture;
     // Scaled down, neighbouring pixels are blended rather than some of them dropped.
     const bool shrunk = place.width < platform::LCD_WIDTH;
     sdl().SDL_SetTextureScaleMode(texture_, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
     sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     sdl().SDL_RenderPresent(renderer_);
+}
+
+// The bar's text changes a few times a second at most: its picture is made again only
+// then.
+void WindowDisplay::draw_status_bar_into(const PictureRect& place, const DisplayStatus& status) {
+    if (place.height <= 0) return;
+    const std::vector<std::string> lines =
+        status.figures
+            ? status_lines(*status.figures, StatusBarPicture::COLUMNS, StatusBarPicture::LINES)
+            : std::vector<std::string>{};
+    if (lines != bar_.lines || !bar_.drawn) {
+        const StatusBarPicture picture = draw_status_bar(lines);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (sdl().SDL_LockTexture(bar_.texture, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < StatusBarPicture::HEIGHT; ++y)
+            std::copy_n(picture.rgb.data() + size_t(y * StatusBarPicture::WIDTH * 3),
+                        StatusBarPicture::WIDTH * 3, static_cast<uint8_t*>(pixels) + y * pitch);
+        sdl().SDL_UnlockTexture(bar_.texture);
+        bar_.lines = lines;
+        bar_.drawn = true;
+    }
+    // Its pixels are half the picture's: whole ones at an even scale.
+    const bool whole =
+        place.width >= StatusBarPicture::WIDTH && place.width % StatusBarPicture::WIDTH == 0;
+    sdl().SDL_SetTextureScaleMode(bar_.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    sdl().SDL_RenderCopy(renderer_, bar_.texture, nullptr, &target);
 }
 
 }  // namespace app

@@ -3,12 +3,15 @@
 // the current contrast, scaled by a whole number so pixels stay square and sharp, the
 // aspect kept with borders when the window is resized (window_layout.h). The window
 // opens at the largest scale up to START_SCALE that fits its screen. The title names
-// the running program and script, and shows when the run is paused or fast.
+// the running program and script, and shows when the run is paused or fast; the status
+// bar below the picture shows the device's budget (status_line.h).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frontend/interactive_display.h"
+#include "app/frontend/window_layout.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -43,6 +46,13 @@ class WindowDisplay : public InteractiveDisplay {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::string title_;
+    // The status bar below the picture (status_bar.h), and the text it shows.
+    struct {
+        SDL_Texture* texture = nullptr;
+        std::vector<std::string> lines;
+        bool drawn = false;
+    } bar_;
+    void draw_status_bar_into(const PictureRect& place, const DisplayStatus& status);
 };
 
 }  // namespace app

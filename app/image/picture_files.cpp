@@ -1,8 +1,8 @@
 #include <cctype>
 
 #include "app/image/grey_picture.h"
+#include "app/image/lcd_picture_file.h"
 #include "app/run/host_files.h"
-#include "platform/lcd/image_file.h"
 
 namespace app {
 
@@ -21,8 +21,8 @@ Outcome write_lcd_picture(const std::string& path, const platform::LcdImage& ima
     if (!format)
         return file_fault(path, "unknown picture format (the name must end in .png or .pgm)");
     std::string fault;
-    const bool written = *format == PictureFormat::Png ? platform::write_png(path, image, 1, fault)
-                                                       : platform::write_pgm(path, image, 1, fault);
+    const bool written = *format == PictureFormat::Png ? write_lcd_png(path, image, 1, fault)
+                                                       : write_pgm(path, image, 1, fault);
     if (!written) return Fault{EXIT_FAILURE_STATUS, fault};
     return done();
 }

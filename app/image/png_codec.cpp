@@ -1,11 +1,15 @@
-// PNG reading through libpng's simplified interface, which turns any colour type into
-// 8-bit grey and composes transparency onto a background we give (white paper). Its
-// messages are the library's own words, so a refusal says in ours what failed.
+// PNG through libpng's simplified interface: the one place nimbaro encodes and decodes
+// it, for screenshots, for the pictures users turn into device pictures and, at build
+// time, for the launcher's art. Reading turns any colour type into 8-bit grey and
+// composes transparency onto a background we give (white paper). libpng's messages are
+// its own words, so a refusal says in ours what failed.
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/image/grey_picture.h"
-#include "platform/lcd/png_library.h"
+#include "app/image/lcd_picture_file.h"
+#include "app/image/png_library.h"
 
 namespace app {
 
@@ -14,13 +18,36 @@ namespace {
 // The eight bytes every PNG file begins with; told apart without loading the library.
 constexpr uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
+// Empty when the picture could not be encoded; `why` says so when the library is not there.
+std::vector<uint8_t> encode(const GreyPicture& picture, std::string& why) {
+    const PngLibrary* lib = png_library(why);
+    if (!lib) return {};
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(picture.width);
+    png.height = png_uint_32(picture.height);
+    png.format = PNG_FORMAT_GRAY;
+    // The first call measures, the second encodes.
+    png_alloc_size_t size = 0;
+    const uint8_t* pixels = picture.luminance.data();
+    std::vector<uint8_t> out;
+    if (lib->png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
+        out.resize(size);
+        if (!lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr))
+            out.clear();
+        out.resize(std::min<size_t>(out.size(), size));
+    }
+    lib->png_image_free(&png);
+    return out;
+}
+
 }  // namespace
 
 Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0)
         return Fault{EXIT_FAILURE_STATUS, "not a PNG, PBM or PGM file"};
     std::string why;
-    const platform::PngLibrary* lib = platform::png_library(why);
+    const PngLibrary* lib = png_library(why);
     if (!lib) return Fault{EXIT_FAILURE_STATUS, "cannot read the PNG: " + why};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -41,6 +68,25 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     }
     lib->png_image_free(&png);
     return picture;
+}
+
+std::vector<uint8_t> encode_png(const GreyPicture& picture) {
+    std::string why;
+    return encode(picture, why);
+}
+
+bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
+                   std::string& fault) {
+    if (!check_image_scale(scale, fault)) return false;
+    const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
+                              file_pixels(image, scale)};
+    std::string why;
+    const std::vector<uint8_t> bytes = encode(picture, why);
+    if (!why.empty()) {
+        fault = file.string() + ": the picture could not be encoded: " + why;
+        return false;
+    }
+    return write_picture_file(file, bytes, fault);
 }
 
 }  // namespace app

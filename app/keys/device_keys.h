@@ -11,6 +11,7 @@
 
 #include "devlib/key_table.h"
 #include "devlib/keys.h"
+#include "platform/layout/keys.h"
 
 namespace app {
 
@@ -40,8 +41,8 @@ constexpr std::array<NamedKey, 16> NAMED_KEYS{{
 constexpr int NUMBERED_KEY_COUNT = devlib::NUMBERED_KEY_COUNT;
 
 // The matrix the port reaches: columns 0..15, rows 0..7.
-constexpr int MATRIX_COLUMNS = 16;
-constexpr int MATRIX_ROWS = 8;
+constexpr int MATRIX_COLUMNS = platform::KEY_COLUMNS;
+constexpr int MATRIX_ROWS = platform::KEY_ROWS;
 
 // Key k, 1..50, of the interpreter's numbered key table.
 constexpr MatrixKey numbered_key(int k) {

@@ -35,13 +35,23 @@ void KeyRecording::note(uint64_t virtual_ns, MatrixKey key, bool down) {
     events_.push_back({virtual_ns, key, down});
 }
 
+void KeyRecording::restarted(uint64_t virtual_ns, bool to_first_program) {
+    events_.push_back(
+        {virtual_ns, MatrixKey{}, false, to_first_program ? Event::Reset : Event::Restart});
+}
+
 std::string KeyRecording::text() const {
     std::string out;
     uint64_t now = 0;
     for (const Event& e : events_) {
         if (e.ns > now) out += "wait " + milliseconds(e.ns - now) + "\n";
         now = std::max(now, e.ns);
-        out += std::string(e.down ? "press " : "release ") + key_name(e.key) + "\n";
+        if (e.kind == Event::Key) {
+            out += std::string(e.down ? "press " : "release ") + key_name(e.key) + "\n";
+        } else {
+            out += e.kind == Event::Reset ? "reset\n" : "restart\n";
+            now = 0;  // the new start's time
+        }
     }
     return out;
 }

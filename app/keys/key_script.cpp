@@ -44,7 +44,13 @@ std::optional<uint64_t> wait_ns(std::string_view text) {
 }  // namespace
 
 Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view script) {
-    std::vector<platform::KeyEvent> events;
+    auto timeline = parse_key_timeline(script);
+    if (!timeline) return timeline.fault();
+    return std::move(timeline->front().keys);
+}
+
+Expected<std::vector<KeyStart>> parse_key_timeline(std::string_view script) {
+    std::vector<KeyStart> starts(1);
     uint64_t now_ns = 0;
     // A line end separates events as ";" does, so a recorded file reads line by line.
     std::string joined(script);
@@ -54,6 +60,19 @@ Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view scri
         const std::string_view event = trim(piece);
         if (event.empty()) continue;
         const std::vector<std::string_view> parts = words(event);
+        if (parts.size() == 1 &&
+            (to_lower(parts[0]) == "restart" || to_lower(parts[0]) == "reset")) {
+            KeyStart& ending = starts.back();
+            ending.restarts = true;
+            ending.restart_ns = now_ns;
+            ending.to_first_program = to_lower(parts[0]) == "reset";
+            // A key still held at the restart is let go with the device.
+            std::erase_if(ending.keys,
+                          [&](const platform::KeyEvent& e) { return e.at_ns > now_ns; });
+            starts.emplace_back();
+            now_ns = 0;
+            continue;
+        }
         if (parts.size() != 2) return bad_event(event, "expected a word and one argument");
         const std::string verb = to_lower(parts[0]);
         if (verb == "wait") {
@@ -72,6 +91,7 @@ Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view scri
             return bad_event(event, "unknown key \"" + std::string(parts[1]) +
                                         "\" (0..9, CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50 "
                                         "or COLUMN:ROW)");
+        std::vector<platform::KeyEvent>& events = starts.back().keys;
         if (verb == "press") {
             events.push_back({now_ns, key->column, key->row, true});
         } else if (verb == "release") {
@@ -82,10 +102,10 @@ Expected<std::vector<platform::KeyEvent>> parse_key_script(std::string_view scri
             now_ns += (TAP_HOLD_MS + TAP_GAP_MS) * NS_PER_MS;
         } else {
             return bad_event(event, "unknown action \"" + std::string(parts[0]) +
-                                        "\" (wait, press, release or tap)");
+                                        "\" (wait, press, release, tap, restart or reset)");
         }
     }
-    return events;
+    return starts;
 }
 
 void schedule_keys(platform::Keypad& keypad, const std::vector<platform::KeyEvent>& events) {

@@ -262,13 +262,45 @@ class WatchingFrontEnd : public platform::FrontEnd {
     WatchingFrontEnd(SessionFrontEnd& inner, ChangeWatch& watch) : inner_(inner), watch_(watch) {}
     void on_time(platform::Machine& machine) override {
         inner_.on_time(machine);
+        // Scripted keys that restart the device do so at their moment, as F5 or F8 did.
+        if (start_ && start_->restarts && machine.clock().now_ns() >= start_->restart_ns)
+            throw SessionRestart{start_->to_first_program};
         watch_.poll(inner_.display_.get());
     }
     void on_exit_path(platform::Machine& machine) override { inner_.on_exit_path(machine); }
+    // The scripted keys of this start of the device; null: none.
+    void start_keys(const KeyStart* start) { start_ = start; }
 
   private:
     SessionFrontEnd& inner_;
     ChangeWatch& watch_;
+    const KeyStart* start_ = nullptr;
+};
+
+// The figures of the status line: the script's, gathered for the display when the run
+// does not gather them already (--stats), for as long as the session lasts.
+class LiveStats {
+  public:
+    explicit LiveStats(ScriptReport* report) : report_(report) {}
+    ~LiveStats() {
+        if (report_ && report_->stats() == &own_) report_->stats_into(nullptr);
+    }
+    LiveStats(const LiveStats&) = delete;
+    LiveStats& operator=(const LiveStats&) = delete;
+
+    void show_in(platform::FrontEnd* display) {
+        auto* shown = dynamic_cast<InteractiveDisplay*>(display);
+        if (!shown) return;
+        if (report_ && !report_->stats()) report_->stats_into(&own_);
+        shown->show_figures(report_ ? report_->stats() : nullptr);
+    }
+    void restart() {
+        if (report_ && report_->stats()) report_->stats()->restart();
+    }
+
+  private:
+    ScriptReport* report_;
+    RunStats own_;
 };
 
 Expected<std::unique_ptr<platform::Machine>> make_machine(
@@ -321,6 +353,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     WatchingFrontEnd watching(front_end, watch);
     bool display_open = false;
     KeyRecording recording;
+    LiveStats live_stats(session.report);
 
     std::unique_ptr<platform::Machine> made;
     const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_,
@@ -330,6 +363,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     // The first program of this start of the device: the session's own, or after F5
     // (and --watch) the script that was running.
     std::function<std::unique_ptr<platform::Program>()> first = session.make_program;
+    size_t start_count = 0;
     for (bool first_start = true;; first_start = false) {
         auto machine_made = make_machine(settings);
         if (!machine_made) return report_fault(machine_made.fault());
@@ -343,8 +377,12 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
                 return report_fault(ready.fault());
             }
         }
-        // The scripted keys are a timeline of the first start only.
-        if (first_start) schedule_keys(machine.keypad(), options.keys);
+        // The scripted keys are a timeline per start of the device.
+        const KeyStart* keys =
+            start_count < options.keys.size() ? &options.keys[start_count] : nullptr;
+        if (keys) schedule_keys(machine.keypad(), keys->keys);
+        watching.start_keys(keys);
+        ++start_count;
         if (!display_open && session.display) {
             front_end.display_ = session.display(label);
             display_open = true;
@@ -361,6 +399,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             if (!options.record_keys.empty())
                 dynamic_cast<InteractiveDisplay&>(*front_end.display_).record_keys(&recording);
         }
+        if (first_start) live_stats.show_in(front_end.display_.get());
         machine.set_front_end(&watching);
 
         std::optional<SessionRestart> restart;
@@ -413,7 +452,8 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
             }
         }
         if (session.report) session.report->forget_failure();
-        recording.clear();
+        live_stats.restart();
+        recording.restarted(machine.clock().now_ns(), restart->to_first_program);
         const std::string running = label.script;
         if (!restart->to_first_program && session.restart_script && !running.empty()) {
             first = [&session, running] { return session.restart_script(running); };

@@ -33,9 +33,10 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--keys", options.keys,
                     "scripted keys in virtual time, events separated by \";\": wait MS, "
-                    "press KEY, release KEY, tap KEY; KEY is 0..9, CONFIRM, DEL, ESC, UP, "
-                    "DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads them from FILE (one event "
-                    "a line, as --record-keys writes them)")
+                    "press KEY, release KEY, tap KEY, restart (as F5: the script again, "
+                    "later events timed from its new start), reset (as F8); KEY is 0..9, "
+                    "CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50 or COLUMN:ROW; @FILE reads them "
+                    "from FILE (one event a line, as --record-keys writes them)")
         ->type_name("EVENTS")
         ->group("Run options");
     command
@@ -68,8 +69,9 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command
         .add_option("--record-keys", options.record_keys,
                     "write the keys of this interactive session (window or terminal) to FILE "
-                    "in virtual time, in the syntax of --keys: with the same --seed, --keys "
-                    "@FILE plays the session again")
+                    "in virtual time, in the syntax of --keys, the whole session with its "
+                    "restarts (F5, F8, --watch): with the same --seed, --keys @FILE plays the "
+                    "session again")
         ->type_name("FILE")
         ->group("Run options");
     command
@@ -129,7 +131,7 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         if (!bytes) return bytes.fault();
         key_text.assign(bytes->begin(), bytes->end());
     }
-    auto keys = parse_key_script(key_text);
+    auto keys = parse_key_timeline(key_text);
     if (!keys) return keys.fault();
     checked.keys = std::move(*keys);
     if (options.timeout_ms < 0)

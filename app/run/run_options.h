@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/fault.h"
+#include "app/keys/key_script.h"
 #include "platform/keypad/keypad.h"
 
 namespace CLI {
@@ -35,7 +36,7 @@ struct RunOptions {
 
 struct CheckedRunOptions {
     std::optional<DisplayKind> display;
-    std::vector<platform::KeyEvent> keys;
+    std::vector<KeyStart> keys;  // per start of the device, the first first
     uint64_t timeout_ms = 0;
     std::string screenshot;
     std::string dump_memory;

@@ -27,6 +27,7 @@ class ScriptReport : public interpreter::ScriptObserver {
     void profile_into(ScriptProfile* profile) { profile_ = profile; }
     // --stats: the memory figures and the pictures shown go into `stats'.
     void stats_into(RunStats* stats) { stats_ = stats; }
+    RunStats* stats() const { return stats_; }
     bool wants_stats() const override { return stats_ != nullptr; }
     void memory_in_use(size_t bytes, unsigned limit_kb) override {
         stats_->memory_in_use(bytes, limit_kb);

@@ -1,7 +1,7 @@
 // How fast the page runs the cave flight in headless Chromium, against the device's
 // 64 Hz: the pictures the canvas got and the device frames run per second of real time,
-// paced as a player sees it, and unpaced (fast-forward, the flight with no keys until
-// the ship crashes) for the headroom.
+// paced as a player sees it, and unpaced (fast-forward on a grey animation that never
+// ends) for the headroom.
 // Run: make bench-web (after make web).
 "use strict";
 const fs = require("fs");
@@ -14,6 +14,7 @@ const { serveFolder } = require("../../tests/web/static_server");
 
 const DEVICE_HZ = 64;
 const SECONDS = 4;  // the flight without keys lasts about 9 s of device time
+const WARM_UP_MS = 500;
 const CHROMIUM = process.env.NIMBARO_CHROMIUM || "/usr/bin/chromium-headless-shell";
 
 async function measure(page, seconds) {
@@ -29,6 +30,8 @@ async function measure(page, seconds) {
 (async () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "nimbaro-bench-web-"));
   execFileSync(NATIVE, ["web", "examples/cavelc.lua", "-o", path.join(work, "cave")], { cwd: ROOT, stdio: "ignore" });
+  execFileSync(NATIVE, ["web", "bench/system/grey_animation.lua", "-o", path.join(work, "animation")],
+               { cwd: ROOT, stdio: "ignore" });
   const server = await serveFolder(work);
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, args: ["--no-sandbox"] });
   try {
@@ -36,23 +39,17 @@ async function measure(page, seconds) {
     await page.goto(server.url + "cave/?seed=1,2,3");
     await page.waitForFunction(() => window.nimbaroPage.deviceFrames > 64, { timeout: 30000 });
     const paced = await measure(page, SECONDS);
-    await page.reload();
+    // Fast-forward over a fixed window of real time, on a grey animation that never ends
+    // (the flight ends at its crash, so its figure would depend on how much of it is left).
+    await page.goto(server.url + "animation/");
     await page.waitForFunction(() => window.nimbaroPage.frames > 0, { timeout: 30000, polling: 5 });
     await page.keyboard.press("F11");  // fast-forward: no pacing to real time
-    const fast = await page.evaluate(() => new Promise((resolve) => {
-      const start = { at: performance.now(), device: window.nimbaroPage.deviceFrames, frames: window.nimbaroPage.frames };
-      const poll = setInterval(() => {
-        if (window.nimbaroPage.ended === null) return;
-        clearInterval(poll);
-        const s = (performance.now() - start.at) / 1000;
-        resolve({ pictures: (window.nimbaroPage.frames - start.frames) / s,
-                  device: (window.nimbaroPage.deviceFrames - start.device) / s });
-      }, 5);
-    }));
+    await new Promise((r) => setTimeout(r, WARM_UP_MS));
+    const fast = await measure(page, SECONDS);
     const line = (name, r) => console.log(
       `${name.padEnd(14)} canvas ${r.pictures.toFixed(1).padStart(7)} pictures/s   device ` +
       `${r.device.toFixed(1).padStart(7)} frames/s   ${(r.device / DEVICE_HZ).toFixed(2)}x the device's ${DEVICE_HZ} Hz`);
-    console.log(`cave flight in headless Chromium (paced: ${SECONDS} s; fast-forward: to the crash)`);
+    console.log(`headless Chromium, ${SECONDS} s each: the cave flight paced, a grey animation fast-forward`);
     line("paced", paced);
     line("fast-forward", fast);
   } finally {

@@ -53,6 +53,9 @@ void ScriptProfileWatch::on_time(platform::Machine& machine) {
         report(0, now - accounted_until_ns_);
         accounted_until_ns_ = now;
     }
+    // A script that mostly waits reaches few safe points: its memory is read after the
+    // waits too, so the live figures follow it.
+    if (stats_) sample_memory();
     if (passed_on_) passed_on_->on_time(machine);
 }
 

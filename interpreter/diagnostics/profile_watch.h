@@ -4,8 +4,8 @@
 // function and line running then; after each halt the time the halt waited, to the
 // line that called the script function that waited. It reads the state, never changes
 // it, and only while it exists: without an observer that asks for it the safe point
-// tests one pointer and nothing more. It also samples the memory the state holds, for
-// the run's figures.
+// tests one pointer and nothing more. It also samples the memory the state holds, at
+// the safe points and as time moves, for the run's figures.
 
 #include <cstdint>
 

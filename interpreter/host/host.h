@@ -9,6 +9,7 @@
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
+#include "platform/layout/bios.h"
 #include "platform/machine/machine.h"
 
 struct lua_State;
@@ -19,8 +20,12 @@ class ScriptObserver;
 class ScriptProfileWatch;
 
 // The vectors muted while a script runs, in the order they are silenced.
-constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {0x4A, 0x1C, 0x09, 0x16, 0x1A,
-                                                     0x1B, 0x23, 0x28, 0x7D};
+constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {
+    platform::VECTOR_SYSTEM_HOOK_4A, platform::VECTOR_USER_TICK,
+    platform::VECTOR_KEYBOARD,       platform::VECTOR_KEYBOARD_SERVICE,
+    platform::VECTOR_TIME_SERVICE,   platform::VECTOR_CTRL_BREAK,
+    platform::VECTOR_CTRL_C,         platform::VECTOR_DOS_IDLE,
+    platform::VECTOR_SYSTEM_HOOK_7D};
 
 // A muted vector's former contents (offset word, then segment word, as in the table).
 struct SavedVector {

@@ -10,9 +10,12 @@ namespace interpreter {
 namespace {
 constexpr uint8_t DOS_EXIT = 0x4C;
 constexpr uint8_t EXIT_STATUS = 0;
-// The device's exit order: eight vectors, the contrast, then vector 0x7D.
-constexpr uint8_t LAST_RESTORED_VECTOR = 0x7D;
-constexpr std::array<uint8_t, 8> RESTORE_FIRST = {0x4A, 0x09, 0x1C, 0x16, 0x1A, 0x1B, 0x23, 0x28};
+// The device's exit order: eight vectors, the contrast, then the last system hook.
+constexpr uint8_t LAST_RESTORED_VECTOR = platform::VECTOR_SYSTEM_HOOK_7D;
+constexpr std::array<uint8_t, 8> RESTORE_FIRST = {
+    platform::VECTOR_SYSTEM_HOOK_4A,   platform::VECTOR_KEYBOARD,     platform::VECTOR_USER_TICK,
+    platform::VECTOR_KEYBOARD_SERVICE, platform::VECTOR_TIME_SERVICE, platform::VECTOR_CTRL_BREAK,
+    platform::VECTOR_CTRL_C,           platform::VECTOR_DOS_IDLE};
 }  // namespace
 
 void host_exit(Host& host, int16_t /*code: the status is always 0*/) {

@@ -45,7 +45,7 @@ bool op_key(Host& host, int16_t k) {
     // entries past the table's 50 select no line and never read as down.
     const devlib::KeyPosition key = devlib::key_position(k);
     devlib::Device d = host.device();
-    return devlib::kbd_test(d, key.row, key.column) == 1;
+    return devlib::kbd_test(d, key.column, key.row) == 1;
 }
 
 void op_scrollx(Host& host, int16_t amount, int16_t colour) {

@@ -6,40 +6,42 @@
 // Each pixel's grey becomes the nearest of the five colour codes (white 0 .. black 4),
 // written with the device's dither: a pixel is odd when (x & 1) differs from (y & 1).
 
-#include <png.h>
-
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/image/grey_picture.h"
 #include "devlib/planes.h"
 
 namespace {
 
-constexpr int WIDTH = 128;
-constexpr int HEIGHT = 64;
-constexpr size_t PICTURE_BYTES = 3 * devlib::PAGE_BYTES;
+constexpr int WIDTH = devlib::SCREEN_WIDTH;
+constexpr int HEIGHT = devlib::SCREEN_HEIGHT;
+constexpr size_t PICTURE_BYTES = devlib::GREY_PICTURE_BYTES;
 
+// The image's grey pixels, read with the front end's PNG decoder.
 bool read_grey(const char* path, std::vector<uint8_t>& grey) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        std::fprintf(stderr, "%s: cannot be read\n", path);
         return false;
     }
-    if (image.width != WIDTH || image.height != HEIGHT) {
-        std::fprintf(stderr, "%s: %ux%u, a picture is %dx%d\n", path, image.width, image.height,
-                     WIDTH, HEIGHT);
-        png_image_free(&image);
+    auto picture = app::decode_png(bytes);
+    if (!picture) {
+        std::fprintf(stderr, "%s: %s\n", path, picture.fault().message.c_str());
         return false;
     }
-    image.format = PNG_FORMAT_GRAY;
-    grey.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
+    if (picture->width != WIDTH || picture->height != HEIGHT) {
+        std::fprintf(stderr, "%s: %dx%d, a picture is %dx%d\n", path, picture->width,
+                     picture->height, WIDTH, HEIGHT);
         return false;
     }
+    grey = std::move(picture->luminance);
     return true;
 }
 

@@ -13,7 +13,7 @@ constexpr uint8_t CONTRAST_MAX_LEVEL = 0x77;
 
 // The OS's own reading of the contrast byte 2 * level + 0x10.
 uint8_t level_from_byte(uint8_t byte) {
-    return byte < 0x10 ? 0 : uint8_t((byte - 0x10) >> 1);
+    return byte < CONTRAST_BYTE_BASE ? 0 : uint8_t((byte - CONTRAST_BYTE_BASE) >> 1);
 }
 }  // namespace
 
@@ -41,8 +41,8 @@ void Bios::install() {
     lcd_.set_contrast_level(level_from_byte(settings_.contrast_byte));
     memory_.write8(CURSOR_COLUMN, 0);
     memory_.write8(CURSOR_ROW, 0);
-    memory_.write16(BIOS_KBD_HEAD, uint16_t(BIOS_KBD_BUFFER - 0x400));
-    memory_.write16(BIOS_KBD_TAIL, uint16_t(BIOS_KBD_BUFFER - 0x400));
+    memory_.write16(BIOS_KBD_HEAD, uint16_t(BIOS_KBD_BUFFER - BIOS_DATA));
+    memory_.write16(BIOS_KBD_TAIL, uint16_t(BIOS_KBD_BUFFER - BIOS_DATA));
 }
 
 void Bios::load_system_font(std::span<const uint8_t, SYSTEM_FONT_BYTES> glyphs) {
@@ -50,8 +50,8 @@ void Bios::load_system_font(std::span<const uint8_t, SYSTEM_FONT_BYTES> glyphs) 
 }
 
 uint8_t Bios::frame_vector() const {
-    return memory_.read8(linear(ROM_MODEL_SEG, ROM_MODEL_OFF)) == 'A' ? VECTOR_FRAME_A
-                                                                      : VECTOR_FRAME_OTHER;
+    return memory_.read8(linear(ROM_MODEL_SEG, ROM_MODEL_OFF)) == ROM_MODEL_A ? VECTOR_FRAME_A
+                                                                              : VECTOR_FRAME_OTHER;
 }
 
 bool Bios::keyboard_buffer_empty() const {
@@ -59,14 +59,14 @@ bool Bios::keyboard_buffer_empty() const {
 }
 
 void Bios::push_keystroke(uint16_t key) {
-    const uint16_t start = uint16_t(BIOS_KBD_BUFFER - 0x400);
-    const uint16_t end = uint16_t(BIOS_KBD_BUFFER_END - 0x400);
+    const uint16_t start = uint16_t(BIOS_KBD_BUFFER - BIOS_DATA);
+    const uint16_t end = uint16_t(BIOS_KBD_BUFFER_END - BIOS_DATA);
     uint16_t tail = memory_.read16(BIOS_KBD_TAIL);
     if (tail < start || tail >= end) tail = start;
     uint16_t next = uint16_t(tail + 2);
     if (next == end) next = start;
     if (next == memory_.read16(BIOS_KBD_HEAD)) return;  // full: the keystroke is lost
-    memory_.write16(0x400u + tail, key);
+    memory_.write16(BIOS_DATA + tail, key);
     memory_.write16(BIOS_KBD_TAIL, next);
 }
 
@@ -89,7 +89,7 @@ void Bios::video(Registers& r) {
 }
 
 void Bios::display_service(Registers& r) {
-    if (r.ah() != 0x22) return;
+    if (r.ah() != DISPLAY_SET_CONTRAST) return;
     // AH = 0x22: contrast. BL = 0 with AL = 2 * level + 0x10 sets the level; BL = 0 with
     // AL = 1 steps it up, BL = 1 steps it down. The OS keeps the byte at 0040:00E5 in step.
     uint8_t level = lcd_.contrast_level();
@@ -103,7 +103,7 @@ void Bios::display_service(Registers& r) {
         return;
     }
     lcd_.set_contrast_level(level);
-    memory_.write8(CONTRAST, uint8_t(2 * level + 0x10));
+    memory_.write8(CONTRAST, contrast_byte(level));
 }
 
 void Bios::timer_tick(Registers& r) {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/cpu/cpu.h"
+#include "platform/layout/bios.h"
 #include "platform/lcd/lcd.h"
 #include "platform/memory/memory.h"
 
@@ -16,7 +17,7 @@ namespace platform {
 constexpr uint32_t SYSTEM_FONT_BYTES = 256 * 8;
 
 struct BiosSettings {
-    uint8_t rom_model_byte = 'A';
+    uint8_t rom_model_byte = ROM_MODEL_A;
     // The contrast byte the OS leaves at 0040:00E5 (2 * level + 0x10; 0x28 is level 11 read back).
     uint8_t contrast_byte = 0x28;
 };

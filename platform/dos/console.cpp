@@ -57,21 +57,24 @@ void Console::new_line(int& line) {
 }
 
 void Console::draw_glyph(int column, int line, uint8_t c) {
-    // Mono layout: the byte of pixel (x, y) is 64 * (15 - x / 8) + (63 - y), bit 7 the
-    // leftmost pixel, so a glyph row of a cell is one whole byte.
-    const uint32_t block = CONSOLE_PAGE + 64u * uint32_t(15 - column);
+    // In mono layout the eight pixels of a cell's row are one whole byte, leftmost at bit 7.
+    const int16_t x = int16_t(8 * column);
     for (int k = 0; k < 8; ++k) {
-        const int y = line * 8 + k;
-        memory_.write8(block + uint32_t(63 - y), memory_.read8(FONT + 8u * c + uint32_t(k)));
+        const int16_t y = int16_t(line * 8 + k);
+        memory_.write8(SCREEN_LINEAR + mono_offset(x, y),
+                       memory_.read8(FONT + 8u * c + uint32_t(k)));
     }
 }
 
 void Console::scroll_up() {
-    // In each 8-pixel column, row y moves to row y - 8: offset (63 - y) grows by 8.
-    for (uint32_t column = 0; column < 16; ++column) {
-        uint8_t* block = memory_.at(CONSOLE_PAGE + 64u * column);
-        std::memmove(block + 8, block, 56);
-        std::memset(block, 0, 8);
+    // Mono layout keeps each 8-pixel column's rows together, bottom row first: row y
+    // moving to row y - 8 is the column's bytes moving 8 further on.
+    constexpr uint32_t COLUMN_BYTES = SCREEN_HEIGHT;
+    for (int column = 0; column < CONSOLE_COLUMNS; ++column) {
+        const int16_t x = int16_t(8 * column);
+        uint8_t* bottom = memory_.at(SCREEN_LINEAR + mono_offset(x, SCREEN_HEIGHT - 1));
+        std::memmove(bottom + 8, bottom, COLUMN_BYTES - 8);
+        std::memset(bottom, 0, 8);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The DOS console. It draws text at the BIOS cursor onto the mono page the LCD shows in
-// mono mode (screen page 0) with the 8 x 8 system font, 16 columns by 8 lines, keeps the
+// mono mode (screen page 0, SCREEN_LINEAR) with the 8 x 8 system font, 16 columns by 8
+// lines, keeps the
 // cursor bytes of the BIOS data area current, and copies every byte it prints, as it
 // is, to the host (standard output by default).
 //   CR: column 0.  LF: next line.  BS: one column back.  Past column 15: wrap.
@@ -11,13 +12,13 @@
 #include <span>
 #include <string_view>
 
+#include "platform/layout/screen.h"
 #include "platform/memory/memory.h"
 
 namespace platform {
 
-constexpr uint32_t CONSOLE_PAGE = 0x1A200;
-constexpr int CONSOLE_COLUMNS = 16;
-constexpr int CONSOLE_LINES = 8;
+constexpr int CONSOLE_COLUMNS = SCREEN_WIDTH / 8;
+constexpr int CONSOLE_LINES = SCREEN_HEIGHT / 8;
 
 using ConsoleSink = std::function<void(std::string_view bytes)>;
 

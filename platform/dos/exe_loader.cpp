@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 constexpr uint32_t EXE_FIXED_HEADER_BYTES = 0x1C;
-constexpr uint32_t PAGE_BYTES = 512;
+constexpr uint32_t EXE_PAGE_BYTES = 512;
 constexpr uint16_t PSP_PARAGRAPHS = 0x10;
 constexpr uint16_t LOAD_SEG = DOS_PROGRAM_SEG + PSP_PARAGRAPHS;
 // The program segment prefix: INT 20h at its start, the segment past the program's
@@ -42,9 +42,9 @@ bool in_place_fits(std::span<const uint8_t> file, uint16_t segment) {
 }  // namespace
 
 uint32_t ExeHeader::image_bytes() const {
-    const uint32_t whole = uint32_t(pages) * PAGE_BYTES;
+    const uint32_t whole = uint32_t(pages) * EXE_PAGE_BYTES;
     if (last_page_bytes == 0 || pages == 0) return whole;
-    return whole - PAGE_BYTES + last_page_bytes;
+    return whole - EXE_PAGE_BYTES + last_page_bytes;
 }
 
 std::optional<ExeHeader> exe_header(std::span<const uint8_t> file) {

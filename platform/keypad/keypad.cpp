@@ -4,7 +4,7 @@ namespace platform {
 
 void Keypad::set_key(int column, int row, bool down) {
     if (column < 0 || column >= KEY_COLUMNS || row < 0 || row >= KEY_ROWS) return;
-    const uint8_t bit = uint8_t(0x80 >> row);
+    const uint8_t bit = key_row_bit(row);
     if (down)
         rows_by_column_[column] |= bit;
     else
@@ -13,7 +13,7 @@ void Keypad::set_key(int column, int row, bool down) {
 
 bool Keypad::is_down(int column, int row) const {
     if (column < 0 || column >= KEY_COLUMNS || row < 0 || row >= KEY_ROWS) return false;
-    return rows_by_column_[column] & (0x80 >> row);
+    return rows_by_column_[column] & key_row_bit(row);
 }
 
 void Keypad::apply_due_events() {

@@ -1,8 +1,7 @@
 #pragma once
-// The key matrix behind port 0x13. A word written to the port selects columns (bit c
-// for column c); a byte read gives the rows of the selected columns, bit (7 - row) set
-// for each key held down. Keys change from the front end (host keys) or from a timeline
-// of scripted events in virtual time, applied whenever the matrix is read.
+// The key matrix of platform/layout/keys.h: a byte read gives the rows of the selected
+// columns, bit (7 - row) set for each key held down. Keys change from the front end (host keys) or
+// from a timeline of scripted events in virtual time, applied whenever the matrix is read.
 
 #include <array>
 #include <cstdint>
@@ -10,12 +9,9 @@
 
 #include "platform/bus/port_bus.h"
 #include "platform/clock/clock.h"
+#include "platform/layout/keys.h"
 
 namespace platform {
-
-constexpr uint16_t KEY_MATRIX_PORT = 0x13;
-constexpr int KEY_COLUMNS = 16;
-constexpr int KEY_ROWS = 8;
 
 struct KeyEvent {
     uint64_t at_ns;

@@ -3,17 +3,17 @@
 namespace platform {
 
 void Lcd::attach(PortBus& bus) {
-    bus.map(this, 0x02, 0x02);
-    bus.map(this, 0x04, 0x05);
-    bus.map(this, 0x07, 0x07);
+    bus.map(this, LCD_MODE_PORT, LCD_MODE_PORT);
+    bus.map(this, LCD_LAYOUT_PORT, LCD_ADDRESS_PORT);
+    bus.map(this, LCD_LATCH_PORT, LCD_LATCH_PORT);
 }
 
 uint8_t Lcd::in8(uint16_t port) {
     switch (port) {
-        case 0x02:
-            return port2_;  // mode register
-        case 0x04:
-            return port4_;  // layout register
+        case LCD_MODE_PORT:
+            return port2_;
+        case LCD_LAYOUT_PORT:
+            return port4_;
         default:
             return 0xFF;
     }
@@ -21,21 +21,21 @@ uint8_t Lcd::in8(uint16_t port) {
 
 void Lcd::out8(uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x02: {  // mode register: 0xDB grey planes, 0xC3 mono
+        case LCD_MODE_PORT: {  // grey planes or mono; any other value reads as mono
             port2_ = value;
-            const LcdLayout layout = (value == 0xDB) ? LcdLayout::Plane : LcdLayout::Mono;
+            const LcdLayout layout = (value == LCD_MODE_GREY) ? LcdLayout::Plane : LcdLayout::Mono;
             if (layout != shown_.layout) periods_seen_ = 0;  // frames of the other layout blend not
             shown_.layout = layout;
             break;
         }
-        case 0x04:  // layout register: 2 grey, 4 mono
+        case LCD_LAYOUT_PORT:
             port4_ = value;
             break;
-        case 0x05:  // display address, low byte only
+        case LCD_ADDRESS_PORT:  // display address, low byte only
             pending_address_ = uint16_t((pending_address_ & 0xFF00) | value);
             break;
-        case 0x07:  // latch: show the address given on port 5
-            if (value == 1) latch();
+        case LCD_LATCH_PORT:  // show the address given on the address port
+            if (value == LCD_LATCH) latch();
             break;
         default:
             break;
@@ -44,7 +44,7 @@ void Lcd::out8(uint16_t port, uint8_t value) {
 
 void Lcd::out16(uint16_t port, uint16_t value) {
     switch (port) {
-        case 0x05:  // display address, low 16 bits of the linear address
+        case LCD_ADDRESS_PORT:  // display address, low 16 bits of the linear address
             pending_address_ = value;
             break;
         default:
@@ -67,12 +67,10 @@ LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
     LcdImage image{};
     for (int y = 0; y < LCD_HEIGHT; ++y) {
         for (int x = 0; x < LCD_WIDTH; ++x) {
-            uint32_t offset;
-            if (frame.layout == LcdLayout::Mono)
-                offset = 64u * (15 - x / 8) + (63 - y);  // column-major, from the end
-            else
-                offset = 1023u - (16u * y + x / 8);  // row-major, from the end
-            const bool dark = memory.read8(frame.address + offset) & (0x80 >> (x & 7));
+            const int16_t px = int16_t(x), py = int16_t(y);
+            const uint32_t offset =
+                frame.layout == LcdLayout::Mono ? mono_offset(px, py) : grey_offset(px, py);
+            const bool dark = memory.read8(frame.address + offset) & pixel_mask(px);
             image[y * LCD_WIDTH + x] = dark ? 255 : 0;
         }
     }

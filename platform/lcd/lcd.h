@@ -1,9 +1,7 @@
 #pragma once
 // The LCD controller. From the port writes it knows at every moment which 1024 bytes of
-// memory it shows and in which layout, and from the display service its contrast.
-//   port 0x02, 0x04: mode (0xC3 / 4: mono layout, 0xDB / 2: one plane of grey layout)
-//   port 0x05: low 16 bits of the linear address to show (the top bits are 0x1)
-//   port 0x07: writing 1 latches the address given on port 5
+// memory it shows and in which layout, and from the display service its contrast. Its
+// ports and both layouts are those of platform/layout/screen.h.
 // It renders the shown frame as a 128 x 64 picture, and a blended picture: what the eye
 // sees of grey mode, where the frame interrupt shows two planes in turn. The blend
 // averages the frame shown now with the frames shown over the last frame periods, each
@@ -14,14 +12,15 @@
 #include <vector>
 
 #include "platform/bus/port_bus.h"
+#include "platform/layout/screen.h"
 #include "platform/memory/memory.h"
 
 namespace platform {
 
-constexpr int LCD_WIDTH = 128;
-constexpr int LCD_HEIGHT = 64;
-constexpr uint32_t LCD_FRAME_BYTES = 1024;
-constexpr uint32_t LCD_ADDRESS_HIGH = 0x10000;  // port 5 gives the low 16 bits
+// The picture the LCD shows is the screen, one page of memory.
+constexpr int LCD_WIDTH = SCREEN_WIDTH;
+constexpr int LCD_HEIGHT = SCREEN_HEIGHT;
+constexpr uint32_t LCD_FRAME_BYTES = PAGE_BYTES;
 
 enum class LcdLayout { Mono, Plane };
 
@@ -36,7 +35,6 @@ struct LcdFrame {
 class Lcd : public PortDevice {
   public:
     static constexpr int BLEND_FRAMES = 2;
-    static constexpr uint32_t DEFAULT_ADDRESS = 0x1A200;
 
     explicit Lcd(const Memory& memory) : memory_(memory) {}
 
@@ -71,10 +69,11 @@ class Lcd : public PortDevice {
     void latch();
 
     const Memory& memory_;
-    uint8_t port2_ = 0xC3;
-    uint8_t port4_ = 4;
-    uint16_t pending_address_ = uint16_t(DEFAULT_ADDRESS);
-    LcdFrame shown_{DEFAULT_ADDRESS, LcdLayout::Mono};
+    // Until a program sets it, the LCD shows screen page 0 in mono layout.
+    uint8_t port2_ = LCD_MODE_MONO;
+    uint8_t port4_ = LCD_LAYOUT_MONO;
+    uint16_t pending_address_ = LCD_PAGE0_ADDRESS;
+    LcdFrame shown_{SCREEN_LINEAR, LcdLayout::Mono};
     // The frames of the last ended frame periods, newest at periods_seen_ - 1.
     std::array<LcdFrame, BLEND_FRAMES - 1> periods_{};
     uint64_t periods_seen_ = 0;  // since the layout last changed

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-SeedPorts::SeedPorts(std::optional<std::array<uint8_t, 3>> fixed) {
+SeedPorts::SeedPorts(std::optional<std::array<uint8_t, SEED_PORT_COUNT>> fixed) {
     if (fixed) {
         bytes_ = *fixed;
         return;
@@ -14,16 +14,8 @@ SeedPorts::SeedPorts(std::optional<std::array<uint8_t, 3>> fixed) {
 }
 
 uint8_t SeedPorts::in8(uint16_t port) {
-    switch (port) {
-        case 0x1D:
-            return bytes_[0];  // seed byte 0
-        case 0x1E:
-            return bytes_[1];  // seed byte 1
-        case 0x1F:
-            return bytes_[2];  // seed byte 2
-        default:
-            return 0xFF;
-    }
+    if (port < SEED_PORT_FIRST || port > SEED_PORT_LAST) return 0xFF;
+    return bytes_[size_t(port - SEED_PORT_FIRST)];
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "nimbaro_process.h"
+#include "tmux_session.h"
 
 namespace app {
 namespace {
@@ -136,30 +137,11 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
     }
 }
 
-int tmux(const std::string& socket, const std::string& args) {
-    return std::system(("tmux -L " + socket + " " + args + " >/dev/null 2>&1").c_str());
-}
-
-std::string tmux_screen(const std::string& socket, const std::string& dir) {
-    std::system(("tmux -L " + socket + " capture-pane -p >" + dir + "/pane 2>/dev/null").c_str());
-    return read_text(dir + "/pane");
-}
-
-template <class Condition>
-bool wait_until(Condition done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // The terminal sends SIGINT for Ctrl-C to its foreground processes; the pane's own shell
 // only traps it, so it goes on to the next form. (No time-out guard here: it would pass
 // the signal on as a second Ctrl-C. A run that never stops ends with the tmux server.)
 TEST(EndlessLoops, StopAtCtrlCInTheTerminalWithTheirSavesKept) {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!testing_support::tmux_present()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = scratch_folder("endless-terminal");
     write_forms(dir);
     std::string script = "trap true INT\ncd " + dir + "\n";
@@ -170,28 +152,24 @@ TEST(EndlessLoops, StopAtCtrlCInTheTerminalWithTheirSavesKept) {
     }
     script += "sleep 60\n";
     write_text(dir + "/interrupt-each.sh", script);
-    const std::string socket = "nimbaro-test-" + std::to_string(getpid()) + "-endless";
-    struct EndServer {
-        const std::string& socket;
-        ~EndServer() { tmux(socket, "kill-server"); }
-    } end_server{socket};
-    ASSERT_EQ(tmux(socket, "new-session -d -x 140 -y 40 'sh " + dir + "/interrupt-each.sh'"), 0);
+    testing_support::TmuxSession tmux("endless", 140, 40, "sh " + dir + "/interrupt-each.sh");
+    ASSERT_TRUE(tmux.started());
     for (int i = 0; i < FORM_COUNT; ++i) {
         SCOPED_TRACE(LOOP_FORMS[i].what);
         const std::string base = dir + "/" + form_name(i);
         // The status line names the interpreter and the script once it runs.
-        ASSERT_TRUE(wait_until(
-            [&] {
-                return tmux_screen(socket, dir).find("VALDRUNE  " + form_name(i) + " ") !=
-                       std::string::npos;
-            },
-            std::chrono::seconds(20)))
-            << tmux_screen(socket, dir);
+        ASSERT_TRUE(tmux.wait_for("VALDRUNE  " + form_name(i) + " ")) << tmux.screen();
+        // Nothing on the screen tells that the save is made and the loop entered; the
+        // script does both within its first instructions.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        tmux(socket, "send-keys C-c");
-        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(base + ".status"); },
-                               std::chrono::seconds(25)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tmux.keys("C-c");
+        // The pane's shell writes the status line once the run has ended.
+        ASSERT_TRUE(testing_support::TmuxSession::wait_until(
+            [&] {
+                const std::string status = read_text(base + ".status");
+                return !status.empty() && status.back() == '\n';
+            },
+            std::chrono::seconds(25)));
         EXPECT_EQ(read_text(base + ".status"), "130\n");
         EXPECT_NE(read_text(base + ".err").find("stopped by the user"), std::string::npos)
             << read_text(base + ".err");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/keys/key_recording.h"
 #include "app/keys/key_script.h"
 #include "platform/machine/machine.h"
 
@@ -90,6 +91,40 @@ TEST(KeyScript, BadEventsAreNamedWithTheFault) {
             << parsed.fault().message;
         EXPECT_NE(parsed.fault().message.find(c.why), std::string::npos) << parsed.fault().message;
     }
+}
+
+// restart and reset end one start of the device: the events after them are timed from
+// the new start, and a recording writes them back so.
+TEST(KeyScript, RestartsSplitTheTimelineIntoStarts) {
+    const auto starts = parse_key_timeline(
+        "wait 50; tap 1; wait 20; restart\n"
+        "wait 30; press 2; reset; RESTART");
+    ASSERT_TRUE(starts.ok()) << starts.fault().message;
+    ASSERT_EQ(starts->size(), 4u);
+    const KeyStart& first = (*starts)[0];
+    EXPECT_TRUE(same(first.keys, {{50 * MS, 2, 1, true}, {150 * MS, 2, 1, false}}));
+    EXPECT_TRUE(first.restarts);
+    EXPECT_EQ(first.restart_ns, 270 * MS);
+    EXPECT_FALSE(first.to_first_program);
+    const KeyStart& second = (*starts)[1];
+    EXPECT_TRUE(same(second.keys, {{30 * MS, 2, 2, true}}));
+    EXPECT_EQ(second.restart_ns, 30 * MS);
+    EXPECT_TRUE(second.to_first_program);
+    EXPECT_TRUE((*starts)[2].keys.empty());
+    EXPECT_EQ((*starts)[2].restart_ns, 0u);
+    EXPECT_FALSE((*starts)[3].restarts);
+    // A tap cut short by the restart loses its release with the device.
+    const auto cut = parse_key_timeline("tap 1; wait 0; restart");
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ((*cut)[0].restart_ns, 200 * MS);
+    EXPECT_FALSE(parse_key_timeline("restart now").ok());
+
+    KeyRecording recording;
+    recording.note(50 * MS, MatrixKey{2, 1}, true);
+    recording.restarted(70 * MS, false);
+    recording.note(30 * MS, MatrixKey{2, 2}, true);
+    recording.restarted(30 * MS, true);
+    EXPECT_EQ(recording.text(), "wait 50\npress 1\nwait 20\nrestart\nwait 30\npress 2\nreset\n");
 }
 
 TEST(KeyScript, ScheduledEventsReachTheMatrixOnTime) {

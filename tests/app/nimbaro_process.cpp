@@ -24,9 +24,23 @@ void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+namespace {
+// The test process's own folder under the temporary folder, removed when the process
+// ends normally; a forked child that ends through exit() leaves it to its parent.
+struct ScratchRoot {
+    pid_t owner = getpid();
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("nimbaro-test-" + std::to_string(getpid()));
+    ~ScratchRoot() {
+        std::error_code ignored;
+        if (getpid() == owner) std::filesystem::remove_all(path, ignored);
+    }
+};
+}  // namespace
+
 std::string scratch_folder(const std::string& test_name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("nimbaro-test-" + std::to_string(getpid())) / test_name;
+    static const ScratchRoot root;
+    const std::filesystem::path folder = root.path / test_name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();

@@ -3,7 +3,7 @@
 #include "app/image/grey_picture.h"
 #include "app/run/host_files.h"
 #include "app/store/mono_picture.h"
-#include "platform/lcd/image_file.h"
+#include "app/image/lcd_picture_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace app {

@@ -68,6 +68,26 @@ TEST(Profile, NamesTheHotFunctionAndWhereTheScriptWaited) {
     EXPECT_NE(callgrind.find("\n17 0 10"), std::string::npos) << callgrind;
 }
 
+// Under boot the profile and the figures cover the script picked in the menu: the
+// launcher's own time is not the script's.
+TEST(Profile, ThroughBootCoversTheScriptPickedInTheMenu) {
+    const std::string dir = scratch_folder("profile-boot");
+    testing_support::write_text(dir + "/hot.lua", SCRIPT);
+    const std::string store = dir + "/s.store";
+    ASSERT_EQ(run_nimbaro("store new " + store).status, 0);
+    ASSERT_EQ(run_nimbaro("store add " + store + " HOTLC " + dir + "/hot.lua").status, 0);
+    const auto r = run_nimbaro("boot --store " + store +
+                               " --display none --timeout 60000 --profile --stats "
+                               "--keys 'wait 3000; tap 1; wait 4000; tap ESC'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "execution:1.00209e+07");
+    const std::string file = dir + "/hot.lua";
+    EXPECT_GT(share_of(r.err, "hot (" + file + ":5)"), 25) << r.err;
+    EXPECT_GT(share_of(r.err, file + ":17"), 50) << r.err;
+    EXPECT_NE(r.err.find("nimbaro: stats: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" KiB at most, of 43 KiB\n"), std::string::npos) << r.err;
+}
+
 TEST(Profile, IsOnlyThereWhenAskedFor) {
     const std::string dir = scratch_folder("no-profile");
     testing_support::write_text(dir + "/hot.lua", SCRIPT);

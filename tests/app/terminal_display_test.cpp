@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <vector>
 
 #include "nimbaro_process.h"
+#include "tmux_session.h"
 
 namespace app {
 namespace {
@@ -55,48 +57,13 @@ bool menu_shown(const std::string& screen, bool sextants) {
     return true;
 }
 
-class Tmux {
-  public:
-    Tmux(const std::string& name, int columns, int rows, const std::string& command)
-        : socket_("nimbaro-test-" + std::to_string(getpid()) + "-" + name) {
-        shell("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-              " '" + command + "'");
-    }
-    ~Tmux() { shell("kill-server"); }
+using testing_support::tmux_present;
+using Tmux = testing_support::TmuxSession;
 
-    void keys(const std::string& keys) { shell("send-keys " + keys); }
-    std::string screen(bool with_colours = false) {
-        const std::string file = scratch_folder("tmux-capture") + "/pane";
-        shell(std::string("capture-pane -p ") + (with_colours ? "-e " : "") + "> " + file);
-        return read_text(file);
-    }
-    // Waits until the screen shows the text, for at most the given time.
-    bool wait_for(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        return wait_until([&] { return screen().find(text) != std::string::npos; }, limit);
-    }
-    bool wait_for_menu(bool sextants = false) {
-        return wait_until([&] { return menu_shown(screen(true), sextants); },
-                          std::chrono::seconds(30));
-    }
-    template <class Condition>
-    bool wait_until(Condition done, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-  private:
-    int shell(const std::string& args) {
-        return std::system(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str());
-    }
-    std::string socket_;
-};
-
-bool tmux_present() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
+// Until the launcher's menu is up, past its splash.
+bool wait_for_menu(Tmux& tmux, bool sextants = false) {
+    return Tmux::wait_until([&] { return menu_shown(tmux.screen(true), sextants); },
+                            std::chrono::seconds(30));
 }
 
 // The pane's command: nimbaro (its process id in the file pid), then its exit status
@@ -115,7 +82,7 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
     Tmux tmux("boot", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
 
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();  // past the splash
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();  // past the splash
     const std::string menu = tmux.screen(true);
     // 32 rows of 128 half blocks, in 24-bit greys: paper and ink.
     size_t blocks = 0;
@@ -127,17 +94,22 @@ TEST(TerminalDisplay, DrawsTheLcdAndTakesKeysUntilEsc) {
 
     tmux.keys("3");  // TEXTLC, the third line of the menu
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Each step waits for the picture to answer the keys before and hold still: the
+    // demo's menu, then the number prompt, the root, and the menu again.
+    ASSERT_TRUE(tmux.wait_for_change(menu)) << tmux.screen();
     // Its square root: the digits typed all at once still arrive one by one.
+    std::string shown = tmux.screen(true);
     tmux.keys("3");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
+    shown = tmux.screen(true);
     tmux.keys("1 6 9 Enter");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
+    shown = tmux.screen(true);
     tmux.keys("Enter");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tmux.wait_for_change(shown)) << tmux.screen();
     tmux.keys("Escape");  // leaves the text demo: "bye", and the menu comes back
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu()) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
 
@@ -179,7 +151,7 @@ TEST(TerminalDisplay, FitsAnEightyByTwentyFourTerminalInSextants) {
     std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
     Tmux tmux("eighty", 80, 24, session_command(dir, "boot --store demo.store --display terminal"));
     ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
-    ASSERT_TRUE(tmux.wait_for_menu(true)) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux, true)) << tmux.screen();
     const std::string menu = tmux.screen();
     EXPECT_NE(menu.find("\U0001FB02"), std::string::npos) << menu;  // sextant characters
     EXPECT_EQ(menu.find("\u2580"), std::string::npos);              // no half blocks
@@ -247,6 +219,56 @@ TEST(TerminalDisplay, RecordedKeysReplayHeadlessToTheSamePicture) {
     EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
 }
 
+// A recording keeps the whole session: F5 in the middle is written as "restart" at its
+// moment, and the replay starts the script again there, so the keys after it land in
+// the second start as they did live, and the first start's picture is gone as it was.
+TEST(TerminalDisplay, RecordingKeepsTheSessionAcrossF5) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-record-restart");
+    testing_support::write_text(
+        dir + "/dot.lua",
+        "g.setcolor(1)\n"
+        "local x, n = 64, 0\n"
+        "while not __dev.key(36) do\n"
+        "  if __dev.key(11) then x = x - 1 end\n"
+        "  if __dev.key(13) then x = x + 1 end\n"
+        "  g.pixl(x, 32, 4)\n"
+        "  n = n + 1\n"
+        "  if n % 5 == 0 then g.pixl(g.random(128) + 1, g.random(64) + 1, 2) end\n"
+        "  __dev.show()\n"
+        "  g.wait(1)\n"
+        "end\n"
+        "g.print(n)\n");
+    Tmux tmux("record-restart", 140, 40,
+              session_command(dir,
+                              "run dot.lua --display terminal --seed 4,5,6 --record-keys "
+                              "keys.txt --screenshot live.png"));
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
+    for (const char* key : {"6", "6", "4", "F5", "4", "4", "6"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tmux.keys(key);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    const std::string keys = read_text(dir + "/keys.txt");
+    const size_t restart = keys.find("\nrestart\n");
+    ASSERT_NE(restart, std::string::npos) << keys;
+    EXPECT_NE(keys.find("press 6\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("press 4\n", restart), std::string::npos) << keys;
+
+    const auto replay = testing_support::run_nimbaro(
+        "run " + dir + "/dot.lua --display none --seed 4,5,6 --timeout 600000 --keys @" + dir +
+        "/keys.txt --screenshot " + dir + "/replay.png");
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    // The same count of loops at the end, in the console text after the picture.
+    ASSERT_FALSE(replay.out.empty());
+    EXPECT_NE(tmux.screen().find(replay.out + "\nDONE"), std::string::npos) << replay.out << "\n"
+                                                                            << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/replay.png"), read_text(dir + "/live.png"));
+}
+
 // F5 starts the running script again on the same store, the terminal staying open: the
 // script counts its starts in a save slot.
 TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
@@ -268,6 +290,79 @@ TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
     EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
     EXPECT_EQ(testing_support::run_nimbaro("store saves " + dir + "/s.store 1").out.substr(0, 2),
               "2\n");
+}
+
+// The footer's memory figures, in KiB: in use and the high-water mark; -1 when not shown.
+std::pair<double, double> footer_memory(const std::string& screen) {
+    std::smatch m;
+    if (!std::regex_search(screen, m, std::regex(R"( mem ([0-9.]+)K  max ([0-9.]+)K/43K  store)")))
+        return {-1, -1};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+// The footer follows the device while it runs: the memory in use rises with a table the
+// script grows and falls once it lets it go and collects, the high-water mark stays;
+// pausing and fast-forward show there too.
+TEST(TerminalDisplay, FooterFollowsTheScriptsMemoryAndShowsPauseAndFast) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-footer");
+    testing_support::write_text(dir + "/grow.lua",
+                                "local t = {}\n"
+                                "for i = 1, 3000 do t[i] = i end\n"
+                                "while not __dev.key(13) do g.wait(1) end\n"
+                                "t = nil\n"
+                                "lib.collectgarbage('collect')\n"
+                                "while not __dev.key(36) do g.wait(1) end\n");
+    Tmux tmux("footer", 140, 40, session_command(dir, "run grow.lua --display terminal"));
+    std::pair<double, double> grown{-1, -1};
+    ASSERT_TRUE(tmux.wait_until(
+        [&] {
+            grown = footer_memory(tmux.screen());
+            return grown.first > 20;
+        },
+        std::chrono::seconds(20)))
+        << tmux.screen();
+    EXPECT_GE(grown.second, grown.first);
+    EXPECT_NE(tmux.screen().find("  store "), std::string::npos);
+    tmux.keys("6");  // lets the table go
+    std::pair<double, double> freed{-1, -1};
+    ASSERT_TRUE(tmux.wait_until(
+        [&] {
+            freed = footer_memory(tmux.screen());
+            return freed.first >= 0 && freed.first < grown.first - 10;
+        },
+        std::chrono::seconds(20)))
+        << tmux.screen();
+    EXPECT_GE(freed.second, grown.first);  // the high-water mark stays
+    tmux.keys("F10");
+    ASSERT_TRUE(tmux.wait_for("x0.00  paused")) << tmux.screen();
+    tmux.keys("F10");
+    tmux.keys("F11");
+    ASSERT_TRUE(tmux.wait_for("  fast\n")) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+}
+
+// F8 in boot resets the device back to the launcher: from a script picked in the menu,
+// the menu comes back (past the splash again) and Esc there ends boot as usual.
+TEST(TerminalDisplay, F8ResetsBootToTheLauncher) {
+    if (!tmux_present()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = scratch_folder("terminal-reset");
+    std::filesystem::copy_file(NIMBARO_DEMO_STORE, dir + "/demo.store");
+    Tmux tmux("reset", 140, 40, session_command(dir, "boot --store demo.store --display terminal"));
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
+    tmux.keys("3");  // TEXTLC
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE  TEXTLC")) << tmux.screen();
+    ASSERT_FALSE(menu_shown(tmux.screen(true), false));
+    tmux.keys("F8");
+    ASSERT_TRUE(tmux.wait_for(" nimbaro  TAVERLIN")) << tmux.screen();
+    ASSERT_TRUE(wait_for_menu(tmux)) << tmux.screen();
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_EQ(read_text(dir + "/exit"), "EXIT=0\n");
+    // The text demo never got to its own end: its goodbye is not in the console text.
+    EXPECT_EQ(tmux.screen().find("bye"), std::string::npos) << tmux.screen();
 }
 
 // A mono script that draws a block of ink and waits, for the tests of how it is drawn.

@@ -62,5 +62,39 @@ TEST(Watch, RestartsOnChangeAndSurvivesACompileError) {
     EXPECT_EQ(out, "execution:one 1execution: two 2execution: four") << out;
 }
 
+// A 128 x 64 plain PBM, all paper or all ink; `note' changes its size.
+std::string pbm(bool ink, const std::string& note) {
+    std::string text = "P1\n# " + note + "\n128 64\n";
+    for (int y = 0; y < 64; ++y) text += std::string(128, ink ? '1' : '0') + "\n";
+    return text;
+}
+
+// A picture the run was given is watched as the script is: a new version restarts the
+// run with it in the store; one that cannot be used is reported and the last good stays.
+TEST(Watch, RestartsWhenAGivenPictureChanges) {
+    const std::string dir = scratch_folder("watch-picture");
+    const std::string script = dir + "/p.lua";
+    const std::string picture = dir + "/title.pbm";
+    write_text(script, "g.picture(1, 0, 0)\ng.print(' ink ', g.tstpixel(5, 5, 0))\n");
+    write_text(picture, pbm(false, "paper"));
+    const std::string command = std::string(NIMBARO_EXE) + " run " + script +
+                                " --picture 1=" + picture +
+                                " --watch --display none --timeout 36000000 </dev/null >" + dir +
+                                "/out 2>" + dir + "/err & echo $! >" + dir + "/pid";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const pid_t pid = pid_t(std::atoi(read_text(dir + "/pid").c_str()));
+    ASSERT_GT(pid, 0);
+
+    EXPECT_TRUE(appears(dir + "/out", " ink 0"));
+    change(picture, pbm(true, "ink"));
+    EXPECT_TRUE(appears(dir + "/out", " ink 1"));
+    change(picture, "P1\n2 2\n0 1\n1 0\n");
+    EXPECT_TRUE(appears(dir + "/err", "128 x 64")) << read_text(dir + "/err");
+    change(picture, pbm(false, "paper again"));
+    EXPECT_TRUE(appears(dir + "/out", " ink 1execution: ink 0"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(read_text(dir + "/out"), "execution: ink 0execution: ink 1execution: ink 0");
+}
+
 }  // namespace
 }  // namespace app

@@ -38,7 +38,7 @@ TEST(WindowDisplay, RunsInRealTimeUnderAVirtualDisplay) {
 }
 
 // On a screen too small for the usual scale the window opens at one that fits: on
-// 320 x 200, twice the LCD's size rather than 768 x 384.
+// 320 x 200, twice the LCD's size and its status bar rather than 768 x 432.
 TEST(WindowDisplay, OpensAtAScaleThatFitsASmallScreen) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0 ||
         std::system("command -v xwininfo >/dev/null 2>&1") != 0)
@@ -54,7 +54,7 @@ TEST(WindowDisplay, OpensAtAScaleThatFitsASmallScreen) {
     const size_t window = tree.find("\"nimbaro");
     ASSERT_NE(window, std::string::npos) << tree;
     const std::string line = tree.substr(window, tree.find('\n', window) - window);
-    EXPECT_NE(line.find(" 256x128+"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 256x144+"), std::string::npos) << line;  // with the status bar
 }
 
 TEST(WindowDisplay, AskingForAWindowWithoutADisplayFails) {

@@ -40,5 +40,23 @@ TEST(WindowLayout, CentresTheScaledPictureAndShrinksItBelowTheLcdSize) {
         EXPECT_EQ(picture_rect(c.width, c.height), c.rect) << c.width << " x " << c.height;
 }
 
+// The status bar below the picture: both scale as one block of 128 x 72, so the picture
+// keeps its whole-number scale and the bar its eight rows of it.
+TEST(WindowLayout, PutsTheStatusBarBelowThePicture) {
+    struct Case {
+        int width, height;
+        WindowLayout layout;
+    };
+    const Case cases[] = {
+        {768, 432, {{0, 0, 768, 384}, {0, 384, 768, 48}}},     // six times, as opened
+        {800, 500, {{16, 34, 768, 384}, {16, 418, 768, 48}}},  // a border round it
+        {768, 384, {{64, 12, 640, 320}, {64, 332, 640, 40}}},  // short for six: five
+        {64, 36, {{0, 0, 64, 32}, {0, 32, 64, 4}}},            // below the size: shrunk
+        {0, 0, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(window_layout(c.width, c.height), c.layout) << c.width << " x " << c.height;
+}
+
 }  // namespace
 }  // namespace app

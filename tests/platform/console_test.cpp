@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 
+constexpr uint32_t CONSOLE_PAGE = 0x1A200;  // screen page 0, in mono layout
 constexpr uint32_t CURSOR_COLUMN = linear(BIOS_DATA_SEG, BIOS_CURSOR_COLUMN_OFF);
 constexpr uint32_t CURSOR_ROW = linear(BIOS_DATA_SEG, BIOS_CURSOR_ROW_OFF);
 

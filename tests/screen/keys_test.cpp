@@ -28,7 +28,7 @@ TEST(KbdTest, SelectsTheColumnWithAWordAndReadsTheRowBit) {
         Rig rig;
         rig.machine->keypad().set_key(c.held.column, c.held.row, true);
         Device d = rig.device();
-        EXPECT_EQ(kbd_test(d, c.row, c.column), c.expected)
+        EXPECT_EQ(kbd_test(d, c.column, c.row), c.expected)
             << "row " << c.row << " column " << c.column;
         EXPECT_EQ(rig.matrix_port.writes, (std::vector<PortWrite>{{0x13, c.word, 16}}));
     }

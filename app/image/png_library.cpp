@@ -1,8 +1,8 @@
-#include "platform/lcd/png_library.h"
+#include "app/image/png_library.h"
 
 #include <dlfcn.h>
 
-namespace platform {
+namespace app {
 
 namespace {
 
@@ -39,4 +39,4 @@ const PngLibrary* png_library(std::string& why) {
     return &functions;
 }
 
-}  // namespace platform
+}  // namespace app

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform {
+namespace app {
 
 #define NIMBARO_PNG_FUNCTIONS(X)        \
     X(png_image_begin_read_from_memory) \
@@ -23,4 +23,4 @@ struct PngLibrary {
 // The functions, or null with the reason in `why`. Loaded once; the library stays.
 const PngLibrary* png_library(std::string& why);
 
-}  // namespace platform
+}  // namespace app

@@ -1,10 +1,14 @@
-#include "platform/lcd/image_file.h"
+#include "app/image/lcd_picture_file.h"
 
 #include <vector>
 
 #include "platform/host/host_file.h"
 
-namespace platform {
+namespace app {
+
+using platform::LCD_HEIGHT;
+using platform::LCD_WIDTH;
+using platform::LcdImage;
 
 // The picture as file pixels, row-major from the top left: 0 black .. 255 white.
 std::vector<uint8_t> file_pixels(const LcdImage& image, int scale) {
@@ -30,7 +34,7 @@ bool write_picture_file(const std::filesystem::path& file, const std::vector<uin
         fault = file.string() + ": the picture could not be encoded";
         return false;
     }
-    const std::string why = host_write_file(file.string(), bytes);
+    const std::string why = platform::host_write_file(file.string(), bytes);
     if (why.empty()) return true;
     fault = file.string() + ": cannot be written: " + why;
     return false;
@@ -51,4 +55,4 @@ bool write_pgm(const std::filesystem::path& file, const LcdImage& image, int sca
            write_picture_file(file, encode_pgm(image, scale), fault);
 }
 
-}  // namespace platform
+}  // namespace app

@@ -6,8 +6,8 @@
 
 #include "app/cli/printable.h"
 #include "app/cli/report.h"
+#include "app/commands.h"
 #include "app/run/host_files.h"
-#include "commands.h"
 #include "lcompile.h"
 
 namespace {
