@@ -15,6 +15,7 @@ void add_run_command(CLI::App& app, CommandRun* run);
 void add_store_command(CLI::App& app, CommandRun* run);
 void add_compile_command(CLI::App& app, CommandRun* run);
 void add_web_command(CLI::App& app, CommandRun* run);
+void add_dap_command(CLI::App& app, CommandRun* run);
 
 namespace app {
 // The whole command line: parses, runs the chosen command, reports usage errors with

@@ -5,8 +5,6 @@
 
 #include "app/docs_window_picture.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -17,6 +15,7 @@
 #include "app/frontend/status_line.h"
 #include "app/frontend/window_layout.h"
 #include "app/image/grey_picture.h"
+#include "app/image/lcd_picture_file.h"
 
 namespace app {
 
@@ -87,14 +86,9 @@ int make_window_picture(const std::string& lcd_path, const std::string& stats_pa
             std::copy_n(bar.rgb.begin() + long(from), 3,
                         rgb.begin() + ((y + layout.bar.y) * width + x + layout.bar.x) * 3);
         }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(width);
-    png.height = png_uint_32(height);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, out_path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        std::fprintf(stderr, "window-picture: cannot write %s: %s\n", out_path.c_str(),
-                     png.message);
+    std::string fault;
+    if (!write_picture_file(out_path, encode_rgb_png(width, height, rgb), fault)) {
+        std::fprintf(stderr, "window-picture: %s\n", fault.c_str());
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 
 #include "devlib/screen_map.h"
 #include "platform/memory/far_ptr.h"
+#include "platform/store/store_map.h"
 
 namespace devlib {
 
@@ -34,7 +35,7 @@ static_assert(LAUNCH_SAVE_SLOTS_OFF ==
 // The work file's entry: size word, area byte, then the name.
 constexpr char WORK_FILE_NAME[] = "  DIZURO";
 constexpr uint16_t WORK_FILE_SIZE = 5400;
-constexpr uint32_t WORK_FILE_ENTRY = 0x1C20A;
+constexpr uint32_t WORK_FILE_ENTRY = platform::FILE_AREA_START;  // 0x1C20A
 constexpr uint32_t WORK_FILE_NAME_LINEAR = WORK_FILE_ENTRY + 3;
 // The placement check reads the name letters that fall on 0x1C21:0000 and 0x1C21:0001.
 constexpr uint16_t WORK_FILE_CHECK_SEG = 0x1C21;

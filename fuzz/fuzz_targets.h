@@ -35,18 +35,21 @@ void fuzz_picture_import(FuzzInput input);
 void fuzz_key_files(FuzzInput input);
 // A string drawn as a bitmap and loaded as a grey picture through a script.
 void fuzz_bitmap_strings(FuzzInput input);
+// The debug adapter's input: framing, requests and their arguments.
+void fuzz_dap_messages(FuzzInput input);
 
 struct FuzzTarget {
     std::string_view name;  // of the executable (fuzz_NAME), the corpus and regression folders
     void (*entry)(FuzzInput);
 };
 
-inline constexpr std::array<FuzzTarget, 5> FUZZ_TARGETS = {{
+inline constexpr std::array<FuzzTarget, 6> FUZZ_TARGETS = {{
     {"chunk_run", fuzz_chunk_run},
     {"store_image", fuzz_store_image},
     {"picture_import", fuzz_picture_import},
     {"key_files", fuzz_key_files},
     {"bitmap_strings", fuzz_bitmap_strings},
+    {"dap_messages", fuzz_dap_messages},
 }};
 
 }  // namespace fuzz

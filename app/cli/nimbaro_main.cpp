@@ -28,6 +28,9 @@ void build_command_line(CLI::App& cli, CommandRun* run) {
     add_compile_command(cli, run);
     add_store_command(cli, run);
     add_web_command(cli, run);
+#ifndef __EMSCRIPTEN__  // the page has no editor to talk to
+    add_dap_command(cli, run);
+#endif
 }
 
 int nimbaro_main(int argc, char** argv, std::span<const AddCommand> more_commands) {

@@ -8,6 +8,7 @@
 
 #include "app/cli/report.h"
 #include "app/commands.h"
+#include "app/debugger/debug_setup.h"
 #include "app/run/default_store.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
@@ -42,6 +43,7 @@ int boot(const BootOptions& o) {
     ScriptReport script_report(options->warn);
     session.report = &script_report;
     const ScriptFigures figures(o.figures, script_report);
+    const auto debugger = debugger_for(*options, script_report, session, {});
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);
         return done();

@@ -10,6 +10,7 @@
 
 #include "app/cli/report.h"
 #include "app/commands.h"
+#include "app/debugger/debug_setup.h"
 #include "app/run/device_programs.h"
 #include "app/run/device_session.h"
 #include "app/run/run_pictures.h"
@@ -78,6 +79,7 @@ int run_script(const RunCommandOptions& o) {
     ScriptReport script_report(options->warn);
     session.report = &script_report;
     const ScriptFigures figures(o.figures, script_report);
+    const auto debugger = debugger_for(*options, script_report, session, o.script);
     session.prepare = [&](platform::Machine& machine) -> Outcome {
         (*drive)->install(machine, &script_report);
         launcher::StoreEditor editor(machine);

@@ -89,6 +89,9 @@ bool InteractiveDisplay::front_end_action(platform::Machine& machine, const KeyB
         case KeyAction::Gif:
             toggle_gif(machine);
             break;
+        case KeyAction::DebugPause:
+            if (debugger_) debugger_->pause();
+            break;
         case KeyAction::Restart:
         case KeyAction::Reset:
             release_all_keys(machine);
@@ -105,6 +108,7 @@ void InteractiveDisplay::set_device_key(platform::Machine& machine, MatrixKey ke
 }
 
 void InteractiveDisplay::host_key_down(platform::Machine& machine, const std::string& name) {
+    if (debugger_ && debugger_->holding()) return debugger_->key(name);
     const auto binding = keys_.lookup(name);
     if (!binding || front_end_action(machine, *binding)) return;
     set_device_key(machine, binding->key, true);
@@ -117,6 +121,7 @@ void InteractiveDisplay::host_key_up(platform::Machine&, const std::string& name
 }
 
 void InteractiveDisplay::host_key_typed(platform::Machine& machine, const std::string& name) {
+    if (debugger_ && debugger_->holding()) return debugger_->key(name);
     const auto binding = keys_.lookup(name);
     if (!binding || front_end_action(machine, *binding)) return;
     typed_.type(binding->key, moment(machine));
@@ -175,6 +180,36 @@ void InteractiveDisplay::notice(const std::string& text) {
 
 void InteractiveDisplay::wait_real(RealClock::duration duration) {
     std::this_thread::sleep_for(duration);
+}
+
+void InteractiveDisplay::set_debugger(KeyDebugger* debugger, platform::Machine* machine) {
+    debugger_ = debugger;
+    debugged_machine_ = machine;
+    if (debugger_) debugger_->set_screen(this);
+}
+
+// The device stands still: no keys reach it and no time passes; the display keeps
+// drawing and reading the host's keys, which go to the debugger.
+void InteractiveDisplay::hold_until(const std::function<bool()>& done) {
+    platform::Machine& machine = *debugged_machine_;
+    draw(machine, status(machine));
+    while (!done() && !StopSignals::requested()) {
+        wait_real(PAUSE_SLICE);
+        poll_input(machine);
+        const RealClock::time_point now = RealClock::now();
+        if (now - last_draw_ >= DRAW_PERIOD) {
+            last_draw_ = now;
+            draw(machine, status(machine));
+        }
+    }
+    restart_pacing_ = true;
+}
+
+void InteractiveDisplay::show_panel(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string text = "\n";
+    for (const std::string& line : lines) text += line + "\n";
+    std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/debugger/key_debugger.h"
 #include "app/frontend/gif_recording.h"
 #include "app/frontend/keystroke_queue.h"
 #include "app/frontend/real_time_pacer.h"
@@ -49,7 +50,7 @@ struct DisplayStatus {
     std::optional<StatusFigures> figures;
 };
 
-class InteractiveDisplay : public platform::FrontEnd {
+class InteractiveDisplay : public platform::FrontEnd, public DebugScreen {
   public:
     static constexpr std::chrono::microseconds DRAW_PERIOD{16'667};
     static constexpr std::chrono::milliseconds INPUT_PERIOD{4};
@@ -71,6 +72,11 @@ class InteractiveDisplay : public platform::FrontEnd {
     void finish_gif(const platform::Machine& machine) {
         if (gif_) toggle_gif(machine);
     }
+    // --debug: F6 pauses the run on `machine' and the stopped run holds the keyboard.
+    void set_debugger(KeyDebugger* debugger, platform::Machine* machine);
+    void hold_until(const std::function<bool()>& done) override;
+    // The window's panel goes to the terminal that started it (standard error).
+    void show_panel(const std::vector<std::string>& lines) override;
 
   protected:
     // A host key went down or up, by its canonical name (key_map.h). A device key stays
@@ -118,6 +124,8 @@ class InteractiveDisplay : public platform::FrontEnd {
     KeyRecording* recording_ = nullptr;
     std::unique_ptr<GifRecording> gif_;  // F9
     std::optional<LiveFigures> live_;
+    KeyDebugger* debugger_ = nullptr;
+    platform::Machine* debugged_machine_ = nullptr;
 };
 
 }  // namespace app

@@ -48,7 +48,7 @@ std::vector<std::string> status_lines(const StatusFigures& figures, size_t width
     for (const std::string& field : status_fields(figures)) {
         std::string& line = out.back();
         const size_t needed = line.empty() ? field.size() : line.size() + 2 + field.size();
-        if (needed <= width || out.size() == lines) {
+        if (line.empty() || needed <= width || out.size() == lines) {
             line += (line.empty() ? "" : "  ") + field;
         } else {
             out.push_back(field);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/debugger/terminal_panel.h"
 #include "app/frontend/shade.h"
 #include "app/frontend/status_line.h"
 #include "app/frontend/terminal_keys.h"
@@ -143,6 +144,7 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
     const CellStyle style{abilities_.colour, abilities_.utf8,
                           uint8_t((paper + shade(255, status.contrast_level) + 1) / 2)};
     const CellGrid grid = cells_from_picture(shaded, layout, paper, style);
+    const bool full_redraw = shown_.size() != grid.cells.size();
     if (shown_.size() != grid.cells.size()) {
         // A new layout: start from a clean screen.
         if (!shown_.empty()) out += "\x1b[0m\x1b[2J" + move_to(0, 0) + "\x1b[7m" + line + "\x1b[0m";
@@ -165,10 +167,20 @@ void TerminalDisplay::draw(const platform::Machine& machine, const DisplayStatus
             cursor_column = c + 1;
         }
     }
+    if (panel_changed_ || (full_redraw && !panel_.empty())) {
+        out += terminal_panel(panel_, panel_place(columns, rows, grid.columns, grid.rows),
+                              abilities_.utf8);
+        panel_changed_ = false;
+    }
     if (!out.empty()) {
         out += "\x1b[0m";
         terminal_.write(out);
     }
+}
+
+void TerminalDisplay::show_panel(const std::vector<std::string>& lines) {
+    panel_ = lines;
+    panel_changed_ = true;  // drawn (or cleared) with the next picture
 }
 
 }  // namespace app

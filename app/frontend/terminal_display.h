@@ -32,6 +32,8 @@ class TerminalDisplay : public InteractiveDisplay {
     static std::unique_ptr<TerminalDisplay> open(KeyMap keys, const SessionLabel& label,
                                                  std::string& why);
     void notice(const std::string& text) override;
+    // The debugger's panel beside or below the picture (terminal_panel.h).
+    void show_panel(const std::vector<std::string>& lines) override;
 
   protected:
     void poll_input(platform::Machine& machine) override;
@@ -54,6 +56,8 @@ class TerminalDisplay : public InteractiveDisplay {
     std::string shown_status_;
     std::string shown_footer_;
     std::string notice_;
+    std::vector<std::string> panel_;
+    bool panel_changed_ = false;
     RealClock::time_point notice_until_{};
 };
 

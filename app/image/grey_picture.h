@@ -39,6 +39,8 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes);
 // 8-bit grey PNG bytes of the picture; empty when the encoder failed, and in a build
 // without PNG.
 std::vector<uint8_t> encode_png(const GreyPicture& picture);
+// An RGB picture (three bytes a pixel, row-major) as PNG bytes; empty as encode_png.
+std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb);
 // An LCD picture as PNG, each pixel scaled up to a square of `scale` pixels (1..
 // IMAGE_SCALE_MAX of lcd_picture_file.h), dark pixels dark, through the host's one writer. False,
 // with why in `fault`, when it cannot be written or the build has no PNG.

@@ -2,7 +2,8 @@
 // it, for screenshots, for the pictures users turn into device pictures and, at build
 // time, for the launcher's art. Reading turns any colour type into 8-bit grey and
 // composes transparency onto a background we give (white paper). libpng's messages are
-// its own words, so a refusal says in ours what failed.
+// its own words, so a refusal says in ours what failed. The library is loaded when the
+// first PNG is made or read (png_library.h).
 
 #include <algorithm>
 #include <cstring>
@@ -19,17 +20,17 @@ namespace {
 constexpr uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // Empty when the picture could not be encoded; `why` says so when the library is not there.
-std::vector<uint8_t> encode(const GreyPicture& picture, std::string& why) {
+std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels,
+                            std::string& why) {
     const PngLibrary* lib = png_library(why);
     if (!lib) return {};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(picture.width);
-    png.height = png_uint_32(picture.height);
-    png.format = PNG_FORMAT_GRAY;
+    png.width = png_uint_32(width);
+    png.height = png_uint_32(height);
+    png.format = format;
     // The first call measures, the second encodes.
     png_alloc_size_t size = 0;
-    const uint8_t* pixels = picture.luminance.data();
     std::vector<uint8_t> out;
     if (lib->png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
         out.resize(size);
@@ -72,7 +73,13 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> encode_png(const GreyPicture& picture) {
     std::string why;
-    return encode(picture, why);
+    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
+}
+
+std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return {};
+    std::string why;
+    return encode(width, height, PNG_FORMAT_RGB, rgb.data(), why);
 }
 
 bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
@@ -81,7 +88,8 @@ bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& 
     const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
                               file_pixels(image, scale)};
     std::string why;
-    const std::vector<uint8_t> bytes = encode(picture, why);
+    const std::vector<uint8_t> bytes =
+        encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
     if (!why.empty()) {
         fault = file.string() + ": the picture could not be encoded: " + why;
         return false;

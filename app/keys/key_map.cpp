@@ -27,7 +27,7 @@ struct DefaultBinding {
 // Every numbered key has a host key: the role keys where the device names a role,
 // letters and punctuation for the rest (the letters follow the numbered order).
 // clang-format off
-constexpr std::array<DefaultBinding, 58> DEFAULT_BINDINGS{{
+constexpr std::array<DefaultBinding, 59> DEFAULT_BINDINGS{{
     {"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},
     {"5", "5"}, {"6", "6"}, {"7", "7"}, {"8", "8"}, {"9", "9"},
     {"Enter", "CONFIRM"}, {"Backspace", "DEL"}, {"Escape", "ESC"},
@@ -42,7 +42,7 @@ constexpr std::array<DefaultBinding, 58> DEFAULT_BINDINGS{{
     {"r", "K41"}, {"s", "K42"}, {"t", "K43"}, {"u", "K44"},
     {"v", "K46"}, {"w", "K47"}, {"x", "K48"}, {"y", "K49"}, {"z", "K50"},
     {"F12", "screenshot"}, {"F11", "fast-forward"}, {"F10", "pause"},
-    {"F5", "restart"}, {"F8", "reset"}, {"F9", "gif"},
+    {"F5", "restart"}, {"F8", "reset"}, {"F9", "gif"}, {"F6", "debug-pause"},
 }};
 // clang-format on
 
@@ -54,6 +54,7 @@ std::optional<KeyBinding> parse_binding(std::string_view text) {
     if (lower == "restart") return KeyBinding{KeyAction::Restart, {}};
     if (lower == "reset") return KeyBinding{KeyAction::Reset, {}};
     if (lower == "gif") return KeyBinding{KeyAction::Gif, {}};
+    if (lower == "debug-pause") return KeyBinding{KeyAction::DebugPause, {}};
     if (const auto key = parse_device_key(text)) return KeyBinding{KeyAction::Device, *key};
     return std::nullopt;
 }

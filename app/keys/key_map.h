@@ -12,9 +12,9 @@
 // Config file ($XDG_CONFIG_HOME/nimbaro/keys.conf), one binding a line:
 //   HOSTKEY  BINDING      # a comment
 // BINDING is a device key (0..9, CONFIRM, DEL, ESC, UP, DOWN, F1, K1..K50, COLUMN:ROW),
-// one of the actions screenshot, fast-forward, pause, or none (the host key does
-// nothing). A line "clear" drops every binding made so far, defaults included. Names
-// are case-insensitive; a line starting with "#" is a comment.
+// one of the actions screenshot, fast-forward, pause, debug-pause (F6 under --debug), or
+// none (the host key does nothing). A line "clear" drops every binding made so far,
+// defaults included. Names are case-insensitive; a line starting with "#" is a comment.
 
 #include <map>
 #include <optional>
@@ -28,7 +28,7 @@ namespace app {
 
 // Restart: the running script from its start; Reset: the device back to its first
 // program (the launcher in boot).
-enum class KeyAction { Device, Screenshot, FastForward, Pause, Restart, Reset, Gif };
+enum class KeyAction { Device, Screenshot, FastForward, Pause, Restart, Reset, Gif, DebugPause };
 
 struct KeyBinding {
     KeyAction action = KeyAction::Device;

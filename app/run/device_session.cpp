@@ -401,6 +401,9 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         }
         if (first_start) live_stats.show_in(front_end.display_.get());
         machine.set_front_end(&watching);
+        if (session.debugger)
+            if (auto* shown = dynamic_cast<InteractiveDisplay*>(front_end.display_.get()))
+                shown->set_debugger(session.debugger, &machine);
 
         std::optional<SessionRestart> restart;
         try {

@@ -18,6 +18,7 @@
 namespace app {
 
 struct SessionLabel;
+class KeyDebugger;
 
 struct DeviceSession {
     // Shown in the display's title; the store name of the script run, when known.
@@ -49,6 +50,8 @@ struct DeviceSession {
     // Once the device has stopped and its messages are out: the machine as the last
     // program left it and nimbaro's status, for a word of explanation.
     std::function<void(platform::Machine& machine, int status)> finished;
+    // --debug: the debugger that holds the display while a script is stopped.
+    KeyDebugger* debugger = nullptr;
 };
 
 int run_device_session(const CheckedRunOptions& options, const DeviceSession& session);

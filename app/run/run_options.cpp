@@ -91,6 +91,38 @@ void add_run_options(CLI::App& command, RunOptions& options) {
                   "script functions silently absorb (a wrong count, a value that is not a "
                   "number, a page, slot or index out of range); the run stays the same")
         ->group("Run options");
+    command
+        .add_flag("--debug", options.debug,
+                  "run under the debugger: F6 pauses at the next instruction, an error stops "
+                  "at its line before the device reports it; while stopped: c continue, n step "
+                  "over, s step in, o step out, Up/Down frame, b breakpoint, m memory in hex, "
+                  "p LCD pictures, x tables, g globals (headless: each stop is written to "
+                  "standard error)")
+        ->group("Run options");
+    command
+        .add_option("--break", options.breaks,
+                    "stop on the source line (repeatable; implies --debug); with :EXPR only "
+                    "when the Lua expression holds there, e.g. game.lua:12:lives < 2")
+        ->type_name("FILE:LINE[:EXPR]")
+        ->group("Run options");
+}
+
+Expected<interpreter::debug::Breakpoint> parse_breakpoint(const std::string& text) {
+    // The line is the first part after a colon that is all digits.
+    for (size_t colon = text.find(':'); colon != std::string::npos;
+         colon = text.find(':', colon + 1)) {
+        const size_t end = std::min(text.find(':', colon + 1), text.size());
+        const std::string digits = text.substr(colon + 1, end - colon - 1);
+        if (colon == 0 || digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        interpreter::debug::Breakpoint b;
+        b.file = text.substr(0, colon);
+        b.line = std::stoi(digits);
+        if (end < text.size()) b.condition = text.substr(end + 1);
+        if (b.line > 0) return b;
+    }
+    return usage_fault("--break: \"" + text + "\" is not FILE:LINE or FILE:LINE:EXPR");
 }
 
 Expected<std::array<uint8_t, 3>> parse_seed(const std::string& text) {
@@ -166,6 +198,12 @@ Expected<CheckedRunOptions> check_run_options(const RunOptions& options) {
         return usage_fault("--gif-scale: a whole number 1..8");
     checked.gif = options.gif;
     checked.gif_scale = options.gif_scale;
+    for (const std::string& text : options.breaks) {
+        auto breakpoint = parse_breakpoint(text);
+        if (!breakpoint) return breakpoint.fault();
+        checked.breakpoints.push_back(std::move(*breakpoint));
+    }
+    checked.debug = options.debug || !checked.breakpoints.empty();
     return checked;
 }
 

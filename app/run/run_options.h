@@ -10,6 +10,7 @@
 
 #include "app/cli/fault.h"
 #include "app/keys/key_script.h"
+#include "interpreter/debug/debugger.h"
 #include "platform/keypad/keypad.h"
 
 namespace CLI {
@@ -32,6 +33,8 @@ struct RunOptions {
     std::string record_keys;
     std::string gif;
     int gif_scale = 2;
+    bool debug = false;
+    std::vector<std::string> breaks;  // FILE:LINE[:EXPR]
 };
 
 struct CheckedRunOptions {
@@ -46,7 +49,12 @@ struct CheckedRunOptions {
     std::string record_keys;  // where the keys of the interactive session go
     std::string gif;          // a GIF of the whole run
     int gif_scale = 2;
+    bool debug = false;  // the debugger at the keyboard (--debug, or any --break)
+    std::vector<interpreter::debug::Breakpoint> breakpoints;
 };
+
+// "race.lua:12" or "race.lua:12:lives < 2".
+Expected<interpreter::debug::Breakpoint> parse_breakpoint(const std::string& text);
 
 void add_run_options(CLI::App& command, RunOptions& options);
 

@@ -73,11 +73,29 @@ std::string function_label(const ScriptFrame& frame) {
     return "function defined at line " + std::to_string(frame.line_defined);
 }
 
+// Whether `shown` names the source `full`: the device shows a long source name by its
+// last part after "...", so a message's position may carry only the end of the path.
+bool names_source(const std::string& shown, const std::string& full) {
+    if (shown == full) return true;
+    if (shown.size() <= 3 || shown.compare(0, 3, "...") != 0) return false;
+    const size_t kept = shown.size() - 3;
+    return full.size() >= kept && full.compare(full.size() - kept, kept, shown, 3, kept) == 0;
+}
+
 // The message without a leading "SOURCE:LINE: " that names the innermost frame, which
 // the report puts in front itself.
-std::string bare_message(const std::string& message, const std::string& where) {
-    const std::string prefix = where + ": ";
-    if (message.compare(0, prefix.size(), prefix) == 0) return message.substr(prefix.size());
+std::string bare_message(const std::string& message, const ScriptFrame& frame) {
+    const std::string name = source_display_name(frame.source);
+    if (frame.line <= 0) {
+        const std::string prefix = name + ": ";
+        return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size())
+                                                              : message;
+    }
+    const std::string line_part = ":" + std::to_string(frame.line) + ": ";
+    for (size_t at = message.find(line_part); at != std::string::npos;
+         at = message.find(line_part, at + 1)) {
+        if (names_source(message.substr(0, at), name)) return message.substr(at + line_part.size());
+    }
     return message;
 }
 
@@ -91,7 +109,7 @@ bool names_a_position(const std::string& message) {
     return i > digits && i + 1 < message.size() && message[i] == ':' && message[i + 1] == ' ';
 }
 
-std::string headline(const ScriptFailure& failure, const std::string& where) {
+std::string headline(const ScriptFailure& failure, const ScriptFrame* top) {
     switch (failure.kind) {
         case ScriptFailureKind::OutOfMemory: {
             std::string text = "out of memory: " + std::to_string(failure.bytes_in_use) +
@@ -109,7 +127,7 @@ std::string headline(const ScriptFailure& failure, const std::string& where) {
         case ScriptFailureKind::Error:
             break;
     }
-    return bare_message(failure.message, where);
+    return top ? bare_message(failure.message, *top) : failure.message;
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ std::string format_failure(const ScriptFailure& failure,
                            std::string (*read_source)(const std::string& path)) {
     const ScriptFrame* top = failure.frames.empty() ? nullptr : &failure.frames.front();
     const std::string where = top ? position(*top) : "";
-    const std::string message = headline(failure, where);
+    const std::string message = headline(failure, top);
     std::string out;
     if (failure.while_loading || !top || names_a_position(message)) {
         out = message + "\n";

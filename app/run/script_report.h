@@ -34,6 +34,9 @@ class ScriptReport : public interpreter::ScriptObserver {
     }
     void picture_shown() override { ++stats_->pictures; }
     bool wants_profile() const override { return profile_ != nullptr; }
+    // --debug: the debugger each script run is handed.
+    void debug_with(interpreter::debug::Debugger* debugger) { debugger_ = debugger; }
+    interpreter::debug::Debugger* debugger() override { return debugger_; }
     void time_taken(const interpreter::ScriptFrame& where, uint64_t instruction_ns,
                     uint64_t wait_ns) override {
         profile_->add(where, instruction_ns, wait_ns);
@@ -66,6 +69,7 @@ class ScriptReport : public interpreter::ScriptObserver {
     std::set<std::string> warned_;
     ScriptProfile* profile_ = nullptr;
     RunStats* stats_ = nullptr;
+    interpreter::debug::Debugger* debugger_ = nullptr;
 };
 
 // The report of one failure, as script_failed prints it; `read_source' gives the text of

@@ -13,6 +13,10 @@ std::vector<uint8_t> encode_png(const GreyPicture&) {
     return {};
 }
 
+std::vector<uint8_t> encode_rgb_png(int, int, const std::vector<uint8_t>&) {
+    return {};
+}
+
 bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage&, int,
                    std::string& fault) {
     fault = file.string() + ": this build writes no PNG (name a .pgm file instead)";

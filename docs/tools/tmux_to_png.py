@@ -91,6 +91,10 @@ for r, row in enumerate(cells):
                 sextants = sextant_pattern(ch) if ch != " " else None
                 if ch == "\u2580":
                     colour = fg if y < CELL_H // 2 else bg
+                elif 0x2800 <= ord(ch) <= 0x28FF:
+                    # Braille: 2 x 4 dots, each a 4 x 4 block of the cell.
+                    dot_bit = ((0, 3), (1, 4), (2, 5), (6, 7))[y // 4][x // 4]
+                    colour = fg if (ord(ch) - 0x2800) & (1 << dot_bit) else bg
                 elif sextants is not None:
                     bit = min(y * 3 // CELL_H, 2) * 2 + (1 if x >= CELL_W // 2 else 0)
                     colour = fg if sextants & (1 << bit) else bg

@@ -16,6 +16,8 @@ void luai_devstateinit(LdevGlobal* g) {
     g->error_observer = nullptr;
     g->error_observer_user = nullptr;
     g->precision = 6;
+    g->debug = nullptr;
+    g->debug_user = nullptr;
     g->memory_limit = 0;
     g->gc_blocked = false;
     g->alloc_gc = false;

@@ -8,6 +8,7 @@
 #include "lua.h"
 
 struct LdevExtraOps;
+struct LdevDebugPoint;
 class DeviceHeap;
 union GCObject;
 struct Table;
@@ -50,6 +51,9 @@ struct LdevGlobal {
     LdevErrorFn error_observer;
     void* error_observer_user;
     uint8_t precision;  // digits of number-to-text
+    // The debugger's check before every instruction (ldevdebug.h); null: none.
+    void (*debug)(lua_State* L, void* user, const LdevDebugPoint& point);
+    void* debug_user;
 
     // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
     uint16_t memory_limit;

@@ -24,6 +24,10 @@ void luai_extraop(lua_State* L, Instruction i, StkId base, const LClosure* cl);
 // The budget ran out: reload it and give the host its safe point.
 void luai_safepoint(lua_State* L);
 
+// A debugger is attached: the instruction at L->savedpc is about to run
+// (ldevdebug.cpp).
+void luai_debugstep(lua_State* L);
+
 // Writes a text through the host's console hook (stderr by default).
 void luai_devconsole(lua_State* L, const char* text);
 

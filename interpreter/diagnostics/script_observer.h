@@ -12,6 +12,10 @@
 
 namespace interpreter {
 
+namespace debug {
+class Debugger;
+}
+
 // A Lua function active at some moment, from the chunk's own debug information.
 struct ScriptFrame {
     std::string source;  // the chunk's source name as recorded: "@games/race.lua", "=MAIN"
@@ -75,6 +79,8 @@ class ScriptObserver {
     virtual void picture_shown() {}
     virtual void time_taken(const ScriptFrame&, uint64_t /*instruction_ns*/, uint64_t /*wait_ns*/) {
     }
+    // Asked when each script's chunk starts: the debugger to attach to it, if any.
+    virtual debug::Debugger* debugger() { return nullptr; }
 };
 
 }  // namespace interpreter

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/memory/device_map.h"
+
 namespace interpreter {
 
 constexpr uint32_t RXE_FILE_BYTES = 68682;
@@ -34,7 +36,8 @@ static_assert(RXE_STUB_OFFSET + RXE_STUB_BYTES == RXE_DATA_OFFSET);
 static_assert(RXE_DATA_OFFSET + RXE_DATA_BYTES == RXE_TRAILER_OFFSET);
 static_assert(RXE_TRAILER_OFFSET + RXE_TRAILER_BYTES == RXE_FILE_BYTES);
 
-constexpr uint16_t RXE_BASE_SEGMENT = 0x4060;  // where the file's first byte lies
+// Where the file's first byte lies: where the device keeps the interpreter's file.
+constexpr uint16_t RXE_BASE_SEGMENT = platform::INTERPRETER_FILE_SEG;
 constexpr uint16_t RXE_CODE_SEGMENT = 0x4063;  // where the code image runs
 constexpr uint16_t RXE_CODE_PARAGRAPHS = 0x0F93;
 constexpr uint16_t RXE_DATA_PARAGRAPH = 0x0026;  // the data segment within the load module

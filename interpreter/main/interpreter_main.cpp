@@ -4,6 +4,7 @@
 
 #include "devlib/keys.h"
 #include "devlib/screen.h"
+#include "interpreter/debug/debugger.h"
 #include "interpreter/diagnostics/error_watch.h"
 #include "interpreter/diagnostics/profile_watch.h"
 #include "interpreter/host/console.h"
@@ -58,6 +59,23 @@ void open_libraries(lua_State* L) {
     open_base_library(L);
     open_string_library(L);
 }
+// The run's debugger, if its observer has one, watches the chunk while it runs.
+class DebuggerAttachment {
+  public:
+    DebuggerAttachment(Host& host, lua_State* L)
+        : debugger_(host.observer ? host.observer->debugger() : nullptr) {
+        if (debugger_) debugger_->attach(host, L);
+    }
+    ~DebuggerAttachment() {
+        if (debugger_) debugger_->detach();
+    }
+    DebuggerAttachment(const DebuggerAttachment&) = delete;
+    DebuggerAttachment& operator=(const DebuggerAttachment&) = delete;
+
+  private:
+    debug::Debugger* debugger_;
+};
+
 }  // namespace
 
 int16_t interpreter_main(Host& host) {
@@ -89,6 +107,7 @@ int16_t interpreter_main(Host& host) {
     watch.returned(status, true);
     if (status == 0) {
         ScriptProfileWatch profile(host, L);
+        DebuggerAttachment debugging(host, L);
         status = lua_pcall(L, 0, LUA_MULTRET, 0);
         watch.returned(status, false);
     }

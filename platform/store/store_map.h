@@ -18,7 +18,8 @@ namespace platform {
 
 constexpr uint32_t STORE_TABLE_WORD = linear(STORE_TABLE_WORD_SEG, 0);  // 0x4E0
 constexpr uint16_t STORE_TABLE_BIAS = 0x1D2;
-constexpr uint16_t STORE_TABLE_SEG = 0x1BE0;  // first paragraph above screen memory
+// The first paragraph above screen memory.
+constexpr uint16_t STORE_TABLE_SEG = SCREEN_SEG + PAGE_COUNT * PAGE_PARAGRAPHS;  // 0x1BE0
 constexpr uint16_t STORE_TABLE_WORD_VALUE = STORE_TABLE_SEG - STORE_TABLE_BIAS;  // 0x1A0E
 constexpr uint32_t STORE_TABLE = linear(STORE_TABLE_SEG, 0);                     // 0x1BE00
 

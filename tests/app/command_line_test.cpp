@@ -34,7 +34,7 @@ TEST(CommandLine, FaultsHaveTheirStatusAndAPlainMessage) {
         {"run " + dir + "/missing.lua --display none", 1,
          dir + "/missing.lua: cannot open: No such file or directory"},
         {"run " + dir, 1, dir + ": is a folder, not a file"},
-        {"frob", 2, "unknown command \"frob\" (boot, run, compile, store or web)"},
+        {"frob", 2, "unknown command \"frob\" (boot, run, compile, store, web or dap)"},
         {"store frob", 2, "unknown command \"store frob\" (new, ls, add,"},
         {"run " + dir + "/ok.lua --timeout -5", 2, "--timeout: the value must be positive"},
         {"run " + dir + "/ok.lua --keys 'tap 16:0'", 2,

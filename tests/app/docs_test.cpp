@@ -1,5 +1,6 @@
-// The scripting reference stays true: its pictures are what its example scripts draw
-// today, and it has a section for every function and instruction a script reaches.
+// The docs stay true: the scripting reference's pictures (and the README's) are what
+// their scripts draw today, and the reference has a section for every function and
+// instruction a script reaches.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,21 @@ TEST(Docs, CheckedInPicturesAreWhatTheExamplesDrawToday) {
         ++compared;
     }
     EXPECT_GT(compared, 10);
+}
+
+// The README's window with its status bar and its GIF come from one run of the cave
+// flight, the same bytes every time: the checked-in ones are what that run makes today.
+TEST(Docs, ReadmePicturesAreWhatTheCaveFlightMakesToday) {
+    const std::string dir = scratch_folder("docs-readme-pictures");
+    const std::string command = (DOCS / "tools/make-readme-pictures").string() + " " + NIMBARO_EXE +
+                                " " + NIMBARO_DOCGEN + " " + dir;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"window-status.png", "cave.gif"}) {
+        const std::string made = read_text(dir + "/" + name);
+        ASSERT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == read_text((DOCS / name).string()))
+            << name << " is stale; run make docs";
+    }
 }
 
 TEST(Docs, ReferenceHasASectionForEveryName) {

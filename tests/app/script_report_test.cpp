@@ -24,32 +24,39 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Also from a folder whose path is longer than the device's messages show: the report
+// still names the whole path once, not the device's shortened "...path" beside it.
 TEST(ScriptErrors, ReportShowsPositionSourceLineAndTraceback) {
-    const std::string dir = scratch_folder("report-traceback");
-    const std::string script = dir + "/nested.lua";
-    write_text(script,
-               "local function inner(t)\n"
-               "  return t.x + 1\n"
-               "end\n"
-               "function update(n)\n"
-               "  local v = inner(nil)\n"
-               "  return v\n"
-               "end\n"
-               "update(3)\n");
-    const ProcessResult r = run_nimbaro("run " + script + HEADLESS);
-    EXPECT_EQ(r.status, 3);
-    // The device's own console text is still there.
-    EXPECT_TRUE(contains(r.out, "nested.lua:2: attempt to index local 't' (a nil value)")) << r.out;
-    const std::string expected = script +
-                                 ":2: attempt to index local 't' (a nil value)\n"
-                                 " 2 |   return t.x + 1\n"
-                                 "   |   ^~~~~~~~~~~~~~\n"
-                                 "traceback:\n"
-                                 "  " +
-                                 script + ":2: in upvalue function 'inner'\n  " + script +
-                                 ":5: in global function 'update'\n  " + script +
-                                 ":8: in main chunk\n";
-    EXPECT_EQ(r.err, expected);
+    const std::string short_dir = scratch_folder("report-traceback");
+    const std::string long_dir = short_dir + "/" + std::string(80, 'd');
+    std::filesystem::create_directory(long_dir);
+    for (const std::string& dir : {short_dir, long_dir}) {
+        const std::string script = dir + "/nested.lua";
+        write_text(script,
+                   "local function inner(t)\n"
+                   "  return t.x + 1\n"
+                   "end\n"
+                   "function update(n)\n"
+                   "  local v = inner(nil)\n"
+                   "  return v\n"
+                   "end\n"
+                   "update(3)\n");
+        const ProcessResult r = run_nimbaro("run " + script + HEADLESS);
+        EXPECT_EQ(r.status, 3);
+        // The device's own console text is still there.
+        EXPECT_TRUE(contains(r.out, "nested.lua:2: attempt to index local 't' (a nil value)"))
+            << r.out;
+        const std::string expected = script +
+                                     ":2: attempt to index local 't' (a nil value)\n"
+                                     " 2 |   return t.x + 1\n"
+                                     "   |   ^~~~~~~~~~~~~~\n"
+                                     "traceback:\n"
+                                     "  " +
+                                     script + ":2: in upvalue function 'inner'\n  " + script +
+                                     ":5: in global function 'update'\n  " + script +
+                                     ":8: in main chunk\n";
+        EXPECT_EQ(r.err, expected);
+    }
 }
 
 TEST(ScriptErrors, EachKindIsNamedWithTheRunningLine) {

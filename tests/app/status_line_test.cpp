@@ -62,6 +62,11 @@ TEST(StatusLine, PacksWholeFieldsIntoTheLinesGiven) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], "mem 12.3K  max 14.0K/43K  stor");
     EXPECT_TRUE(status_lines(f, 0, 1).empty());
+    // Narrower than a field: each line still starts with one, cut.
+    const auto tiny = status_lines(f, 5, 2);
+    ASSERT_EQ(tiny.size(), 2u);
+    EXPECT_EQ(tiny[0], "mem 1");
+    EXPECT_EQ(tiny[1], "max 1");
 }
 
 TEST(StatusLine, TheStatsSummaryUsesTheSameFigures) {

@@ -281,9 +281,19 @@ TEST(TerminalDisplay, F5RestartsTheScriptOnTheSameStore) {
     Tmux tmux("restart", 140, 40,
               session_command(dir, "run count.lua --store s.store --display terminal"));
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The screen shows no count; the periodic write-back brings each start's count into
+    // the image, so the waits read it there.
+    const auto count_is = [&](const std::string& n) {
+        return Tmux::wait_until(
+            [&] {
+                return testing_support::run_nimbaro("store saves " + dir + "/s.store 1")
+                           .out.substr(0, n.size() + 1) == n + "\n";
+            },
+            std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(count_is("1"));
     tmux.keys("F5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(count_is("2"));
     ASSERT_TRUE(tmux.wait_for(" nimbaro  VALDRUNE")) << tmux.screen();
     tmux.keys("Escape");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 
@@ -55,6 +56,45 @@ TEST(WindowDisplay, OpensAtAScaleThatFitsASmallScreen) {
     ASSERT_NE(window, std::string::npos) << tree;
     const std::string line = tree.substr(window, tree.find('\n', window) - window);
     EXPECT_NE(line.find(" 256x144+"), std::string::npos) << line;  // with the status bar
+}
+
+// The status bar below the picture: what the window shows, read back from the virtual
+// X server. The bar is the dark band of the last eight LCD rows' height, with the
+// light pixels of its text; the picture above it has none of the bar's colour.
+TEST(WindowDisplay, ShowsTheStatusBarBelowThePicture) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0 ||
+        std::string(NIMBARO_GRAB_WINDOW).empty())
+        GTEST_SKIP() << "xvfb-run or the X11 headers are not installed";
+    const std::string dir = scratch_folder("window-status-bar");
+    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" NIMBARO_EXE
+                                " run " NIMBARO_SOURCE_DIR
+                                "/examples/cavelc.lua --display window --timeout 4000 >/dev/null "
+                                "2>&1 & " NIMBARO_GRAB_WINDOW " \"nimbaro - VALDRUNE\" " +
+                                dir + "/window.ppm; echo $? > " + dir + "/grabbed; wait'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(testing_support::read_text(dir + "/grabbed"), "0\n");
+    const std::string ppm = testing_support::read_text(dir + "/window.ppm");
+    const std::string header = "P6\n768 432\n255\n";  // six times 128 x (64 + 8)
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    const auto pixel = [&](int x, int y) {
+        const size_t at = header.size() + size_t((y * 768 + x) * 3);
+        return std::array<int, 3>{uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+    };
+    const std::array<int, 3> ground{24, 26, 30}, text{210, 214, 200};
+    int bar_ground = 0, bar_text = 0, picture_ground = 0;
+    for (int y = 0; y < 432; ++y)
+        for (int x = 0; x < 768; ++x) {
+            const auto p = pixel(x, y);
+            if (y >= 384) {
+                bar_ground += p == ground;
+                bar_text += p == text;
+            } else {
+                picture_ground += p == ground;
+            }
+        }
+    EXPECT_GT(bar_ground, 768 * 48 * 3 / 4);
+    EXPECT_GT(bar_text, 500);  // some thirty characters of text
+    EXPECT_EQ(picture_ground, 0);
 }
 
 TEST(WindowDisplay, AskingForAWindowWithoutADisplayFails) {
