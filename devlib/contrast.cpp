@@ -32,7 +32,7 @@ void scr_setcontrast(Device& d, uint8_t level) {
     r.set_ah(DISPLAY_SET_CONTRAST);
     r.set_al(byte);
     r.set_bl(0);
-    d.machine.interrupt(platform::VECTOR_DISPLAY_SERVICE, r);
+    d.bus.interrupt(platform::VECTOR_DISPLAY_SERVICE, r);
 }
 
 }  // namespace devlib

@@ -1,13 +1,12 @@
 #pragma once
-// What every device routine is handed: the machine it reaches the device through
-// (memory, ports, the vector table, BIOS and DOS) and the calling program's own mode
-// state. Each program owns one ModeState, as each has its own data segment.
+// What every device routine is handed: the bus it reaches the device through (memory,
+// ports, the vector table, BIOS and DOS by their interrupts) and the calling program's
+// own mode state. Each program owns one ModeState, as each has its own data segment.
 
-#include <array>
 #include <cstdint>
 
 #include "platform/cpu/cpu.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace devlib {
 
@@ -25,18 +24,13 @@ struct ModeState {
     // frame handler loads it through the software interrupt at this site of its code
     // image, as its first step. 0:0 for a program whose data segment is fixed.
     platform::FarPtr data_segment_site{};
-    // Interpreter only: where scr_saveplanes keeps the three back planes. When the
-    // program keeps them in its own data instead (the fixed buffers are not its to use),
-    // own_save_buffers points there and save_buffers is not used.
-    std::array<platform::FarPtr, 3> save_buffers{};
-    std::array<std::array<uint8_t, 1024>, 3>* own_save_buffers = nullptr;
 };
 
 struct Device {
-    platform::Machine& machine;
+    platform::ProgramBus bus;
     ModeState& mode;
 
-    platform::Memory& mem() { return machine.memory(); }
+    platform::Memory& mem() const { return bus.memory(); }
 };
 
 }  // namespace devlib

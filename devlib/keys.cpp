@@ -8,12 +8,12 @@ namespace devlib {
 
 uint16_t kbd_test(Device& d, uint16_t column, uint16_t row) {
     const uint16_t select = column < platform::KEY_COLUMNS ? uint16_t(1u << column) : 0;
-    d.machine.out16(platform::KEY_MATRIX_PORT, select);
+    d.bus.out16(platform::KEY_MATRIX_PORT, select);
     // The device counts a byte register down before reading so the row lines settle; the
     // modelled matrix settles at once, and the loop only keeps the access sequence.
     volatile uint8_t turns = KBD_SETTLE_TURNS;
     while (turns != 0) turns = uint8_t(turns - 1);
-    const uint8_t rows = d.machine.in8(platform::KEY_MATRIX_PORT);
+    const uint8_t rows = d.bus.in8(platform::KEY_MATRIX_PORT);
     // 1 rotated right by row + 1: 0x80 for row 0 down to 0x01 for row 7.
     const uint8_t mask = std::rotr(uint8_t{1}, int((row + 1u) & 0x1F));
     return (rows & mask) ? 1 : 0;
@@ -24,7 +24,7 @@ uint16_t kbd_key(Device& d, uint16_t column, uint16_t row) {
 }
 
 uint16_t sys_wait(Device& d, uint16_t n) {
-    for (uint32_t halts = 0; halts < n; ++halts) d.machine.hlt();
+    for (uint32_t halts = 0; halts < n; ++halts) d.bus.hlt();
     return 0;
 }
 

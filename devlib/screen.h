@@ -38,9 +38,17 @@ void scr_clearpage(Device& d, int16_t page);
 void scr_copy1k(Device& d, platform::FarPtr destination, platform::FarPtr source);
 void scr_copypage(Device& d, int16_t source_page, int16_t destination_page);
 
-// The back picture into the three save buffers of the mode state, and back.
-void scr_saveplanes(Device& d);
-void scr_restoreplanes(Device& d);
+// Where scr_saveplanes keeps the three back planes (the interpreter's): three 1 KiB
+// buffers of device memory, or, when `own` is set, the program's own data instead (the
+// fixed buffers are not its to use) and `buffers` is not used.
+struct PlaneSaves {
+    std::array<platform::FarPtr, 3> buffers{};
+    std::array<std::array<uint8_t, PAGE_BYTES>, 3>* own = nullptr;
+};
+
+// The back picture into the three save buffers, and back.
+void scr_saveplanes(Device& d, const PlaneSaves& saves);
+void scr_restoreplanes(Device& d, const PlaneSaves& saves);
 
 uint8_t scr_getcontrast(Device& d);
 void scr_setcontrast(Device& d, uint8_t level);

@@ -23,10 +23,10 @@ bool rom_model_is_a(Device& d) {
 // The handler's far address is the program's own, made once and kept in its mode state.
 platform::FarPtr frame_isr_address(Device& d) {
     if (!d.mode.frame_isr) {
-        platform::Machine* machine = &d.machine;
+        const platform::ProgramBus bus = d.bus;
         ModeState* mode = &d.mode;
-        d.mode.frame_isr = d.machine.cpu().install_native([machine, mode](platform::Registers& r) {
-            Device own{*machine, *mode};
+        d.mode.frame_isr = bus.install_native([bus, mode](platform::Registers& r) {
+            Device own{bus, *mode};
             scr_frame_isr(own, r);
         });
     }
@@ -34,23 +34,22 @@ platform::FarPtr frame_isr_address(Device& d) {
 }
 
 uint8_t enter_grey(Device& d) {
-    platform::Cpu& cpu = d.machine.cpu();
     const auto vector = uint8_t(d.mode.frame_vector);
-    d.mode.previous_handler = cpu.vector(vector);
-    cpu.set_vector(vector, frame_isr_address(d));
-    d.machine.out8(LCD_LAYOUT_PORT, LCD_LAYOUT_GREY);
-    d.machine.out8(LCD_MODE_PORT, LCD_MODE_GREY);
+    d.mode.previous_handler = d.bus.vector(vector);
+    d.bus.set_vector(vector, frame_isr_address(d));
+    d.bus.out8(LCD_LAYOUT_PORT, LCD_LAYOUT_GREY);
+    d.bus.out8(LCD_MODE_PORT, LCD_MODE_GREY);
     d.mem().fill(SCREEN_LINEAR, GREY_PAGES_BYTES, 0);
     return rom_model_is_a(d) ? GREY_CONTRAST_A : GREY_CONTRAST_OTHER;
 }
 
 uint8_t leave_grey(Device& d) {
-    d.machine.cpu().set_vector(uint8_t(d.mode.frame_vector), d.mode.previous_handler);
-    d.machine.out8(LCD_LAYOUT_PORT, LCD_LAYOUT_MONO);
-    d.machine.out8(LCD_MODE_PORT, LCD_MODE_MONO);
+    d.bus.set_vector(uint8_t(d.mode.frame_vector), d.mode.previous_handler);
+    d.bus.out8(LCD_LAYOUT_PORT, LCD_LAYOUT_MONO);
+    d.bus.out8(LCD_MODE_PORT, LCD_MODE_MONO);
     d.mem().fill(SCREEN_LINEAR, PAGE_BYTES, 0);
-    d.machine.out16(LCD_ADDRESS_PORT, LCD_PAGE0_ADDRESS);
-    d.machine.out8(LCD_LATCH_PORT, LCD_LATCH);
+    d.bus.out16(LCD_ADDRESS_PORT, LCD_PAGE0_ADDRESS);
+    d.bus.out8(LCD_LATCH_PORT, LCD_LATCH);
     return d.mode.saved_contrast;
 }
 
@@ -74,17 +73,17 @@ void scr_setmode(Device& d, uint8_t grey) {
 void scr_frame_isr(Device& d, platform::Registers& regs) {
     if (d.mode.data_segment_site.linear() != 0) {
         platform::Registers own = regs;  // the registers it saved; the interrupted code's stay
-        d.machine.cpu().execute_int(d.mode.data_segment_site, own);
+        d.bus.execute_int(d.mode.data_segment_site, own);
     }
     const uint16_t t = d.mode.frame_toggle;
     d.mode.frame_toggle = uint16_t(t ^ FRAME_TOGGLE_STEP);
-    d.machine.out16(LCD_ADDRESS_PORT, uint16_t(LCD_PAGE0_ADDRESS + t));
-    d.machine.out8(LCD_LATCH_PORT, LCD_LATCH);
+    d.bus.out16(LCD_ADDRESS_PORT, uint16_t(LCD_PAGE0_ADDRESS + t));
+    d.bus.out8(LCD_LATCH_PORT, LCD_LATCH);
     // A vector left behind by a program that ended in grey mode may name the very address
     // this handler was given again; chaining to it would never end.
     if (d.mode.previous_handler.linear() == d.mode.frame_isr.address().linear()) return;
     platform::Registers interrupted = regs;  // the chained handler may change them; ours stay
-    d.machine.cpu().call_handler(d.mode.previous_handler, interrupted);
+    d.bus.call_handler(d.mode.previous_handler, interrupted);
 }
 
 }  // namespace devlib

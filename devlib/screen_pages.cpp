@@ -35,24 +35,22 @@ void scr_copypage(Device& d, int16_t source_page, int16_t destination_page) {
     d.mem().copy(page_linear(destination_page), page_linear(source_page), PAGE_BYTES);
 }
 
-void scr_saveplanes(Device& d) {
-    if (d.mode.own_save_buffers) {
-        for (int k = 0; k < 3; ++k)
-            d.mem().read_block(back_plane(k), (*d.mode.own_save_buffers)[k]);
+void scr_saveplanes(Device& d, const PlaneSaves& saves) {
+    if (saves.own) {
+        for (int k = 0; k < 3; ++k) d.mem().read_block(back_plane(k), (*saves.own)[k]);
         return;
     }
     for (int k = 0; k < 3; ++k)
-        scr_copy1k(d, d.mode.save_buffers[k], platform::FarPtr::from_linear(back_plane(k)));
+        scr_copy1k(d, saves.buffers[k], platform::FarPtr::from_linear(back_plane(k)));
 }
 
-void scr_restoreplanes(Device& d) {
-    if (d.mode.own_save_buffers) {
-        for (int k = 0; k < 3; ++k)
-            d.mem().write_block(back_plane(k), (*d.mode.own_save_buffers)[k]);
+void scr_restoreplanes(Device& d, const PlaneSaves& saves) {
+    if (saves.own) {
+        for (int k = 0; k < 3; ++k) d.mem().write_block(back_plane(k), (*saves.own)[k]);
         return;
     }
     for (int k = 0; k < 3; ++k)
-        scr_copy1k(d, platform::FarPtr::from_linear(back_plane(k)), d.mode.save_buffers[k]);
+        scr_copy1k(d, platform::FarPtr::from_linear(back_plane(k)), saves.buffers[k]);
 }
 
 }  // namespace devlib

@@ -2,6 +2,7 @@
 // behind it, pictures included), then the chosen script, the LaunchBlock and the slot
 // pointers, all describing the store as the interpreter will find it.
 
+#include "devlib/dos_calls.h"
 #include "devlib/screen.h"
 #include "launcher/launcher.h"
 #include "launcher/run_program.h"
@@ -52,7 +53,7 @@ void create_save_slots(LauncherContext& l) {
 }
 
 void publish_slots(LauncherContext& l) {
-    platform::Memory& mem = l.machine.memory();
+    platform::Memory& mem = l.bus.memory();
     for (int k = 0; k < PICTURE_SLOT_COUNT; ++k)
         write_slot(mem, uint16_t(devlib::LAUNCH_PICTURE_SLOTS_OFF + devlib::SLOT_POINTER_BYTES * k),
                    find_slot(l, STORE_PICTURE_AREA, picture_name(k).data()));
@@ -65,7 +66,7 @@ void publish_slots(LauncherContext& l) {
 
 void launch(LauncherContext& l) {
     LauncherState& s = l.state;
-    platform::Memory& mem = l.machine.memory();
+    platform::Memory& mem = l.bus.memory();
     devlib::scr_setmode(l.device, 0);
     create_save_slots(l);
 
@@ -76,7 +77,7 @@ void launch(LauncherContext& l) {
         console_home(l);
         console_write(l, std::string(name) + " not found. Exit");
         busy_delay(l, NOT_FOUND_DELAY);
-        l.machine.dos().exit(1);
+        devlib::dos_exit(l.bus, 1);
     }
     const FarPtr chunk = slot_pointer(info, FILE_ENTRY_HEADER_BYTES);
 
@@ -89,7 +90,7 @@ void launch(LauncherContext& l) {
     mem.write16(block(devlib::LAUNCH_CHUNK_OFFSET_OFF), chunk.off);
     mem.write16(block(devlib::LAUNCH_CHUNK_LENGTH_OFF), info.data_length);
     publish_slots(l);
-    run_program(l.machine, s.interpreter_path.data());
+    run_program(l.bus, s.interpreter_path.data());
 }
 
 }  // namespace launcher

@@ -1,7 +1,8 @@
 #pragma once
 // TAVERLIN, the launcher, as a process of the machine. Its static data (mode state,
 // store table segment, heap, name tables, menu state) are the members of LauncherState;
-// LauncherContext hands them, with the machine, to every routine of the launcher.
+// LauncherContext hands them, with the bus it reaches the machine through, to every
+// routine of the launcher.
 
 #include <array>
 #include <cstdint>
@@ -37,10 +38,10 @@ struct LauncherState {
 };
 
 struct LauncherContext {
-    LauncherContext(platform::Machine& m, LauncherState& s)
-        : machine(m), state(s), device{m, s.mode}, store{m.memory(), s.store_table, s.heap} {}
+    LauncherContext(platform::ProgramBus b, LauncherState& s)
+        : bus(b), state(s), device{b, s.mode}, store{b.memory(), s.store_table, s.heap} {}
 
-    platform::Machine& machine;
+    platform::ProgramBus bus;
     LauncherState& state;
     devlib::Device device;
     StoreContext store;

@@ -1,6 +1,7 @@
 // What the launcher's runtime gives it for the console: the cursor placed through the
 // BIOS video service, text through DOS, and the busy wait.
 
+#include "devlib/dos_calls.h"
 #include "launcher/launcher.h"
 #include "platform/memory/device_map.h"
 
@@ -17,16 +18,16 @@ void console_home(LauncherContext& l) {
     r.set_bh(0);     // page 0
     r.set_dh(0);     // row
     r.set_dl(0);     // column
-    l.machine.interrupt(platform::VECTOR_VIDEO, r);
+    l.bus.interrupt(platform::VECTOR_VIDEO, r);
 }
 
 void console_write(LauncherContext& l, std::string_view text) {
-    l.machine.dos().write(text);
+    devlib::dos_write(l.bus, text);
 }
 
 void busy_delay(LauncherContext& l, uint32_t n) {
     const uint32_t last = 100u * n;
-    l.machine.spend((uint64_t(last) + 1) * BUSY_DELAY_STEP_NS);
+    l.bus.spend((uint64_t(last) + 1) * BUSY_DELAY_STEP_NS);
 }
 
 }  // namespace launcher

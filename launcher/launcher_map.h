@@ -7,6 +7,8 @@
 
 #include "devlib/handoff_map.h"
 #include "devlib/screen_map.h"
+#include "platform/memory/device_map.h"
+#include "platform/memory/far_ptr.h"
 
 namespace launcher {
 
@@ -35,6 +37,11 @@ constexpr std::array<char, 7> picture_name(int k) {
 // buffer to the end of its console buffer; the font area lies inside.
 constexpr uint32_t FIXED_BUFFERS_START = platform::linear(devlib::SAVE_BUFFER0_SEG, 0);
 constexpr uint32_t FIXED_BUFFERS_END = devlib::WORK_FILE_BUFFERS_END;
+
+// Where the runtime's exec puts the path, parameter block and command tail for DOS: the
+// start of the memory DOS gave the launcher, after its program segment prefix, borrowed
+// for the call and put back after it (devlib/dos_calls.h).
+constexpr platform::FarPtr EXEC_SCRATCH{uint16_t(platform::DOS_PROGRAM_SEG + 0x10), 0};
 
 // The interpreter, looked for in the root of the launcher's own drive.
 constexpr char INTERPRETER_PATH[20] = "X:\\VALDRUNE.EXE";

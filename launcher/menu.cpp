@@ -2,6 +2,7 @@
 
 #include "devlib/blit.h"
 #include "devlib/colours.h"
+#include "devlib/dos_calls.h"
 #include "devlib/fills.h"
 #include "devlib/keys.h"
 #include "devlib/lines.h"
@@ -66,8 +67,8 @@ void draw_menu(LauncherContext& l) {
     devlib::scr_text(d, MENU_LABEL_COLUMN, 55, MENU_FOOTER, font);
     devlib::scr_blit(d, ARROW_COLUMN, ARROW_ROW, SCROLL_ARROW);
     devlib::scr_refresh(d);
-    l.machine.hlt();
-    l.machine.hlt();
+    l.bus.hlt();
+    l.bus.hlt();
 }
 
 bool key_down(LauncherContext& l, devlib::KeyPosition key) {
@@ -84,7 +85,7 @@ void run_menu(LauncherContext& l) {
     // One pass tests the keys in a fixed order and acts on the first found down. Nothing
     // waits for a release: a held key acts again at every pass.
     while (s.menu_selection == 0) {
-        l.machine.hlt();
+        l.bus.hlt();
         bool digit = false;
         for (uint8_t line = 1; line <= MENU_LINES && !digit; ++line) {
             if (key_down(l, devlib::KEY_DIGITS[line])) {
@@ -94,9 +95,9 @@ void run_menu(LauncherContext& l) {
         }
         if (digit) continue;
         if (key_down(l, devlib::KEY_ESC)) {
-            l.machine.exit_path_begins();  // the front end keeps the menu as the last picture
+            l.bus.exit_path_begins();  // the front end keeps the menu as the last picture
             devlib::scr_setmode(l.device, 0);
-            l.machine.dos().exit(0);
+            devlib::dos_exit(l.bus, 0);
         }
         if (key_down(l, devlib::KEY_LIST_UP) && s.menu_top > 0) {
             --s.menu_top;

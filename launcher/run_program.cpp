@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "devlib/dos_calls.h"
+#include "launcher/launcher_map.h"
+
 namespace launcher {
 
 namespace {
@@ -28,8 +31,8 @@ const char* runtime_error_text(int error) {
 }
 
 // The runtime's standard error report: the text, ": ", the reason, a line feed.
-void runtime_perror(platform::Machine& machine, const char* text, int error) {
-    machine.dos().write(std::string(text) + ": " + runtime_error_text(error) + "\n");
+void runtime_perror(platform::ProgramBus bus, const char* text, int error) {
+    devlib::dos_write(bus, std::string(text) + ": " + runtime_error_text(error) + "\n");
 }
 
 }  // namespace
@@ -58,12 +61,12 @@ bool split_command(const char* command, CommandLine& line) {
     return true;
 }
 
-void run_program(platform::Machine& machine, const char* command) {
+void run_program(platform::ProgramBus bus, const char* command) {
     CommandLine line;
     if (!split_command(command, line)) return;
     const std::vector<std::string> argv(line.argv.begin(), line.argv.begin() + long(line.count));
-    const int error = machine.dos().exec(argv[0], argv);
-    runtime_perror(machine, "ERROR while executing", error);
+    const int error = devlib::dos_exec(bus, EXEC_SCRATCH, argv[0], argv);
+    runtime_perror(bus, "ERROR while executing", error);
 }
 
 }  // namespace launcher

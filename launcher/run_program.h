@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace launcher {
 
@@ -26,6 +26,6 @@ bool split_command(const char* command, CommandLine& line);
 
 // Returns only when the program could not be started, after "ERROR while executing"
 // and the system's reason on the console; a command that is too long returns silently.
-void run_program(platform::Machine& machine, const char* command);
+void run_program(platform::ProgramBus bus, const char* command);
 
 }  // namespace launcher

@@ -16,7 +16,7 @@ void show_splash(LauncherContext& l) {
         for (const auto& picture : SPLASH_PICTURES) {
             devlib::scr_load(l.device, picture);
             devlib::scr_refresh(l.device);
-            l.machine.spend(SPLASH_PICTURE_NS);
+            l.bus.spend(SPLASH_PICTURE_NS);
         }
     }
 }

@@ -56,7 +56,7 @@ int16_t StoreEditor::put(uint8_t area, std::string_view name, std::span<const ui
     if (result != STORE_OK) return result;
     StorageEntryInfo info{};
     store_find(context_, area, z.c_str(), &info);
-    machine_.memory().write_block(far_to_linear(info.data_offset, info.segment), data);
+    memory_.write_block(far_to_linear(info.data_offset, info.segment), data);
     return STORE_OK;
 }
 
@@ -72,7 +72,7 @@ std::optional<std::vector<uint8_t>> StoreEditor::read(uint8_t area, std::string_
         return std::nullopt;
     const uint32_t least = overhead(uint8_t(area));
     std::vector<uint8_t> data(info.size >= least ? info.data_length : 0);
-    machine_.memory().read_block(far_to_linear(info.data_offset, info.segment), data);
+    memory_.read_block(far_to_linear(info.data_offset, info.segment), data);
     return data;
 }
 

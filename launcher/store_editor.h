@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "launcher/store.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace launcher {
 
@@ -29,8 +29,8 @@ struct StoreEntryListing {
 
 class StoreEditor {
   public:
-    explicit StoreEditor(platform::Machine& machine)
-        : machine_(machine), context_{machine.memory(), table_, heap_} {}
+    explicit StoreEditor(platform::ProgramBus bus)
+        : memory_(bus.memory()), context_{memory_, table_, heap_} {}
 
     // Entries of an area (0..16) in store order.
     std::vector<StoreEntryListing> list(uint8_t area);
@@ -46,7 +46,7 @@ class StoreEditor {
     StoreContext& context() { return context_; }
 
   private:
-    platform::Machine& machine_;
+    platform::Memory& memory_;
     StoreTableCache table_;
     NearHeap heap_;
     StoreContext context_;

@@ -1,6 +1,7 @@
 // The work file "  DIZURO": made when missing, checked to lie first in the file area at
 // the address both programs expect, and given the font.
 
+#include "devlib/dos_calls.h"
 #include "devlib/font.h"
 #include "devlib/keys.h"
 #include "devlib/screen.h"
@@ -27,9 +28,9 @@ void placement_warning(LauncherContext& l) {
     devlib::scr_clearpage(l.device, 0);
     console_home(l);
     console_write(l, PLACEMENT_WARNING);
-    for (uint16_t i = 0; i < PLACEMENT_WAIT_HALTS; ++i) l.machine.hlt();
+    for (uint16_t i = 0; i < PLACEMENT_WAIT_HALTS; ++i) l.bus.hlt();
     const bool f1 = devlib::kbd_key(l.device, devlib::KEY_F1.column, devlib::KEY_F1.row) != 0;
-    if (!f1 || !fixed_buffers_harmless(l)) l.machine.dos().exit(1);
+    if (!f1 || !fixed_buffers_harmless(l)) devlib::dos_exit(l.bus, 1);
     devlib::scr_setmode(l.device, 1);
 }
 
@@ -39,7 +40,7 @@ bool work_file_placed(LauncherContext& l) {
     // The letters of the work file's name that fall on 0x1C21:0000 and 0x1C21:0001 when
     // its entry starts at 0x1C20A.
     const uint32_t check = devlib::WORK_FILE_CHECK_LINEAR;
-    const platform::Memory& mem = l.machine.memory();
+    const platform::Memory& mem = l.bus.memory();
     return mem.read8(check) == uint8_t(devlib::WORK_FILE_CHECK_LETTERS[0]) ||
            mem.read8(check + 1) == uint8_t(devlib::WORK_FILE_CHECK_LETTERS[1]);
 }
@@ -66,7 +67,7 @@ bool fixed_buffers_harmless(LauncherContext& l) {
 }
 
 void copy_font(LauncherContext& l) {
-    platform::Memory& mem = l.machine.memory();
+    platform::Memory& mem = l.bus.memory();
     for (int c = devlib::FONT_FIRST_CODE; c <= devlib::FONT_LAST_CODE; ++c) {
         const uint32_t glyph = devlib::FONT_GLYPH_BYTES * uint32_t(c - devlib::FONT_FIRST_CODE);
         for (uint32_t i = 0; i < devlib::FONT_GLYPH_BYTES; ++i)

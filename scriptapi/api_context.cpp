@@ -6,19 +6,15 @@
 
 namespace scriptapi {
 
-// The context lies in the state's allocator data. The device's allocator finds its state
-// through the core and keeps nothing there, so the context costs no byte of the device's
-// heap (a registry entry would, and would move every object after it).
+// The context lies in the host's pointer of the core's device state, outside the device's
+// heap: a registry entry would take heap bytes and move every object after it.
 void set_interpreter_context(lua_State* L, InterpreterContext* context) {
-    lua_Alloc allocator = lua_getallocf(L, nullptr);
-    assert(allocator == ldev_alloc);  // another allocator may need its data
-    lua_setallocf(L, allocator, context);
+    ldev_set_host_context(L, context);
 }
 
 InterpreterContext& interpreter_context(lua_State* L) {
-    void* context = nullptr;
-    lua_getallocf(L, &context);
-    assert(context != nullptr && context != L);  // set, not the state luaL_newstate puts there
+    void* context = ldev_host_context(L);
+    assert(context != nullptr);  // set before any script function runs
     return *static_cast<InterpreterContext*>(context);
 }
 

@@ -10,6 +10,7 @@
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
+#include "devlib/screen.h"
 #include "platform/memory/far_ptr.h"
 
 struct lua_State;
@@ -33,7 +34,8 @@ class ScriptHost {
 };
 
 struct InterpreterContext {
-    devlib::Device device;  // the machine and the interpreter's mode state (save buffers too)
+    devlib::Device device;                  // the bus and the interpreter's mode state
+    const devlib::PlaneSaves& plane_saves;  // where the back planes are saved
     ScriptHost& host;
     // Slot pointers (segment, offset) copied from the launch block; 0, 0: absent.
     std::span<const platform::FarPtr, PICTURE_SLOT_COUNT> picture_slots;
@@ -44,8 +46,8 @@ struct InterpreterContext {
     ArgumentWarnings* warnings = nullptr;
 };
 
-// The context is kept in the state's allocator data (the allocator stays the same), where
-// it takes none of the device's heap; set it before any script function runs.
+// The context is kept in the core's device state (the host's pointer), where it takes none
+// of the device's heap; set it before any script function runs.
 void set_interpreter_context(lua_State* L, InterpreterContext* context);
 InterpreterContext& interpreter_context(lua_State* L);
 

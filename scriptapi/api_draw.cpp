@@ -114,12 +114,13 @@ int script_fill(lua_State* L) {
 
 int script_copypage(lua_State* L) {
     int n = lua_gettop(L);
-    devlib::Device& d = interpreter_context(L).device;
+    InterpreterContext& context = interpreter_context(L);
+    devlib::Device& d = context.device;
     if (n == 1 && !d.mode.mono) {
         if (lua_toboolean(L, 1)) {
-            devlib::scr_restoreplanes(d);
+            devlib::scr_restoreplanes(d, context.plane_saves);
         } else {
-            devlib::scr_saveplanes(d);
+            devlib::scr_saveplanes(d, context.plane_saves);
         }
     } else if (n == 2 && d.mode.mono) {
         uint8_t source = arg_byte(L, 1), destination = arg_byte(L, 2);

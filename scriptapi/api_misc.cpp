@@ -39,7 +39,7 @@ void step_contrast(devlib::Device& d, int32_t step) {
     regs.set_ah(devlib::DISPLAY_SET_CONTRAST);
     regs.set_al(uint8_t(step));
     regs.set_bl(step == 1 ? 0 : 1);
-    d.machine.interrupt(platform::VECTOR_DISPLAY_SERVICE, regs);
+    d.bus.interrupt(platform::VECTOR_DISPLAY_SERVICE, regs);
 }
 
 // The picture string's first 3072 bytes into the back planes; a shorter string is taken

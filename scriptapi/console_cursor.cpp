@@ -20,7 +20,7 @@ void set_console_cursor(devlib::Device& d, uint8_t row, uint8_t column) {
     regs.set_bh(DISPLAY_PAGE_0);
     regs.set_dh(row);
     regs.set_dl(column);
-    d.machine.interrupt(platform::VECTOR_VIDEO, regs);
+    d.bus.interrupt(platform::VECTOR_VIDEO, regs);
 }
 
 }  // namespace scriptapi

@@ -38,7 +38,7 @@ int32_t input_number(InterpreterContext& ctx, int32_t limit) {
     bool held = true;
 
     // A confirm key still down from an earlier action must not end the entry at once.
-    while (key_down(d, devlib::KEY_CONFIRM)) d.machine.hlt();
+    while (key_down(d, devlib::KEY_CONFIRM)) d.bus.hlt();
 
     for (;;) {
         if (key_down(d, devlib::KEY_CONFIRM)) return value;
@@ -47,7 +47,7 @@ int32_t input_number(InterpreterContext& ctx, int32_t limit) {
             --count;
             value /= 10;
             redraw(ctx, place, count + 1, value);
-            while (key_down(d, devlib::KEY_DELETE)) d.machine.hlt();
+            while (key_down(d, devlib::KEY_DELETE)) d.bus.hlt();
         } else {
             int digit = digit_down(d);
             if (digit < 0) {
@@ -59,8 +59,8 @@ int32_t input_number(InterpreterContext& ctx, int32_t limit) {
                 redraw(ctx, place, count, value);
             }
         }
-        d.machine.hlt();
-        d.machine.hlt();
+        d.bus.hlt();
+        d.bus.hlt();
     }
 }
 

@@ -18,10 +18,10 @@ uint32_t shift_left(uint32_t value, unsigned count) {
 
 }  // namespace
 
-void rand_seed(uint32_t& seed, platform::Machine& machine) {
-    uint8_t b0 = machine.in8(platform::seed_port(0));
-    uint8_t b1 = machine.in8(platform::seed_port(1));
-    uint8_t b2 = machine.in8(platform::seed_port(2));
+void rand_seed(uint32_t& seed, platform::ProgramBus bus) {
+    uint8_t b0 = bus.in8(platform::seed_port(0));
+    uint8_t b1 = bus.in8(platform::seed_port(1));
+    uint8_t b2 = bus.in8(platform::seed_port(2));
     seed = shift_left(shift_left(b0, b2 + 16u), b1 + 8u);
     for (unsigned step = 0; step < b0; ++step) rand_next(seed, 1);
 }

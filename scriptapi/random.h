@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/layout/seed.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace scriptapi {
 
@@ -22,6 +22,6 @@ uint16_t rand_next(uint32_t& seed, uint16_t n);
 
 // Start-up seeding from the three seed ports: the seed is made from all three bytes and
 // the generator then skips as many steps as the first byte says.
-void rand_seed(uint32_t& seed, platform::Machine& machine);
+void rand_seed(uint32_t& seed, platform::ProgramBus bus);
 
 }  // namespace scriptapi

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace app {
@@ -68,6 +69,9 @@ void on_window_connection_lost(std::function<void()> action) {
 }
 
 void watch_window_connection() {
+    // A write to a display that went away would otherwise end the process by SIGPIPE
+    // before the library reports the lost connection, and the run's saves with it.
+    std::signal(SIGPIPE, SIG_IGN);
     void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!x11) return;  // not X: nothing to hook
     if (auto set = reinterpret_cast<SetXIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler")))

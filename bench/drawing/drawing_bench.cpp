@@ -19,6 +19,7 @@
 #include "devlib/pixels.h"
 #include "devlib/text.h"
 #include "drawing_reference.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "bench/bench_results.h"
 #include "bench/ratio_reporter.h"
 #include "devlib/screen.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -11,11 +11,13 @@
 #include "ldevstate.h"
 
 // The collector is blocked for the scope (a collection running, a chunk
-// loading) and unblocked at its end.
+// loading) and unblocked at its end, for every reason (ldevstate.h).
 class LdevBlockCollector {
   public:
-    explicit LdevBlockCollector(LdevGlobal& dev) : dev_(dev) { dev_.gc_blocked = true; }
-    ~LdevBlockCollector() { dev_.gc_blocked = false; }
+    LdevBlockCollector(LdevGlobal& dev, LdevGcBlock reason) : dev_(dev) {
+        ldev_gc_block(dev_, reason);
+    }
+    ~LdevBlockCollector() { ldev_gc_unblock(dev_); }
     LdevBlockCollector(const LdevBlockCollector&) = delete;
     LdevBlockCollector& operator=(const LdevBlockCollector&) = delete;
 

@@ -66,6 +66,12 @@ void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user,
 // removes it. Without one, raising an error costs nothing more.
 void ldev_set_error_observer(lua_State* L, LdevErrorFn fn, void* user);
 
+// ---- The host's context ----------------------------------------------------
+// One pointer the host keeps with the state for its own functions (the script
+// API's context); the core never reads it. Null in a new state.
+void ldev_set_host_context(lua_State* L, void* context);
+void* ldev_host_context(lua_State* L);
+
 // ---- Console ----------------------------------------------------------------
 // nullptr restores the default, which writes to stderr.
 void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user);
@@ -89,9 +95,9 @@ constexpr int LDEV_GCGETMEMLIMIT = 9;
 
 // The allocator of luaL_newstate: the memory limit, the device heap and the
 // collection when it is full work for every state whose allocator is this
-// one. It never reads its data word, so a host may keep its own pointer
-// there (lua_setallocf(L, ldev_alloc, p)); do not change the allocator of a
-// state that holds objects.
+// one. It never reads its data word; a host keeps its own pointer with
+// ldev_set_host_context. Do not change the allocator of a state that holds
+// objects.
 void* ldev_alloc(void* ud, void* block, size_t old_size, size_t new_size);
 
 // The 16-bit address the object at `index' has in the device's heap (the

@@ -86,7 +86,7 @@ bool limit_allows(lua_State* L, size_t delta) {
     size_t limit = g->dev.memory_limit;
     if (delta > limit) return false;
     size_t room = limit - delta;
-    if (!g->dev.gc_blocked) {
+    if (!ldev_gc_blocked(g->dev)) {
         int pauses = 0;
         while (bytes_in_use(g) >= room) {
             if (g->gcstate == GCSpause && ++pauses >= 2) break;
@@ -126,13 +126,13 @@ void* ldev_alloc_limited(lua_State* L, void* block, size_t old_size, size_t new_
 
 int step(lua_State* L, int kib) {
     global_State* g = G(L);
-    if (g->dev.gc_blocked) return 1;
+    if (ldev_gc_blocked(g->dev)) return 1;
     lu_mem a = static_cast<lu_mem>(kib) << 10;
     g->GCthreshold = a <= g->totalbytes ? g->totalbytes - a : 0;
     while (g->GCthreshold <= g->totalbytes) {
         luaC_step(L);
         if (g->gcstate == GCSpause) return 1;
-        if (g->dev.gc_blocked) return 1;  // a step ran into the flag
+        if (ldev_gc_blocked(g->dev)) return 1;  // a step ran into the flag
     }
     return 0;
 }
@@ -356,10 +356,10 @@ int luai_devgc(lua_State* L, int what, int data) {
     global_State* g = G(L);
     switch (what) {
         case LUA_GCSTOP:
-            g->dev.gc_blocked = true;
+            ldev_gc_block(g->dev, LDEV_GC_STOPPED);
             return 0;
         case LUA_GCRESTART:
-            g->dev.gc_blocked = false;
+            ldev_gc_unblock(g->dev);
             return 0;
         case LUA_GCCOLLECT:
             luaC_fullgc(L);
@@ -390,5 +390,5 @@ int luai_devgc(lua_State* L, int what, int data) {
 }
 
 void luai_errorraised(lua_State* L) {
-    G(L)->dev.gc_blocked = false;
+    ldev_gc_unblock(G(L)->dev);
 }

@@ -19,11 +19,20 @@ void luai_devstateinit(LdevGlobal* g) {
     g->debug = nullptr;
     g->debug_user = nullptr;
     g->memory_limit = 0;
-    g->gc_blocked = false;
+    g->gc_block = 0;
     g->alloc_gc = false;
     g->gc_stress = LdevGcStress::none;
     g->nanchors = 0;
     g->sizes = nullptr;
+    g->host_context = nullptr;
+}
+
+void ldev_set_host_context(lua_State* L, void* context) {
+    G(L)->dev.host_context = context;
+}
+
+void* ldev_host_context(lua_State* L) {
+    return G(L)->dev.host_context;
 }
 
 void ldev_set_precision(lua_State* L, uint8_t precision) {

@@ -36,6 +36,16 @@ constexpr int32_t LDEV_SAFEPOINT_PERIOD = 4096;
 // and the table of extra arguments around the key it gets (ldevguard.h).
 constexpr int LDEV_MAX_ANCHORS = 8;
 
+// Why the collector is blocked, one bit per reason. The device keeps one flag:
+// it is blocked while any bit is set, and whatever clears the flag (restart,
+// the end of a load or of a collection, an error being raised) clears every
+// bit, so a load or an error also ends a stop the script asked for.
+enum LdevGcBlock : uint8_t {
+    LDEV_GC_STOPPED = 1,     // collectgarbage("stop"), until "restart"
+    LDEV_GC_LOADING = 2,     // a chunk is being loaded
+    LDEV_GC_COLLECTING = 4,  // a step or a full collection is running
+};
+
 // Test builds can make the allocator collect before every growing
 // allocation (ldevice.h, ldev_set_gc_stress).
 enum class LdevGcStress : uint8_t { none, full, step };
@@ -57,8 +67,8 @@ struct LdevGlobal {
 
     // Memory. The limit is a 16-bit byte count, a multiple of 1024 (0: none).
     uint16_t memory_limit;
-    bool gc_blocked;  // collector stopped, loading, or already collecting
-    bool alloc_gc;    // the allocator is collecting: see ldevmem.cpp
+    uint8_t gc_block;        // LdevGcBlock bits: see ldev_gc_blocked and ldevguard.h
+    bool alloc_gc;           // the allocator is collecting: see ldevmem.cpp
     LdevGcStress gc_stress;  // none unless the build has the stress switch
     int nanchors;            // objects under construction, marked as roots
     GCObject* anchors[LDEV_MAX_ANCHORS];
@@ -66,8 +76,19 @@ struct LdevGlobal {
     unsigned char* arena;   // host memory of the objects in it (ldevmem.cpp)
     uint16_t main_address;  // the main state's block, which lies outside the arena
 
-    Table* sizes;  // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
+    Table* sizes;        // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
+    void* host_context;  // the host's own pointer (ldev_set_host_context)
 };
+
+inline bool ldev_gc_blocked(const LdevGlobal& dev) {
+    return dev.gc_block != 0;
+}
+inline void ldev_gc_block(LdevGlobal& dev, LdevGcBlock reason) {
+    dev.gc_block = static_cast<uint8_t>(dev.gc_block | reason);
+}
+inline void ldev_gc_unblock(LdevGlobal& dev) {
+    dev.gc_block = 0;
+}
 
 struct global_State;
 void luai_devstateinit(LdevGlobal* g);

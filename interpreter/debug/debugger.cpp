@@ -419,20 +419,19 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
 
     LcdPictures lcd() const override {
         LcdPictures out;
-        const platform::Machine& machine = host->machine;
-        const platform::Lcd& lcd = machine.lcd();
+        const platform::Lcd& lcd = host->bus.lcd_for_tools();
+        const platform::Memory& memory = host->mem();
         out.grey = lcd.layout() == platform::LcdLayout::Plane;
         out.shown = lcd.render_current();
         out.blended = lcd.render_blended();
         const uint32_t shown = lcd.shown_address();
-        out.planes[0] = platform::Lcd::render(machine.memory(), {shown, lcd.layout()});
-        out.planes[1] = out.grey
-                            ? platform::Lcd::render(machine.memory(),
-                                                    {shown ^ devlib::PLANE_STRIDE, lcd.layout()})
-                            : out.planes[0];
+        out.planes[0] = platform::Lcd::render(memory, {shown, lcd.layout()});
+        out.planes[1] =
+            out.grey ? platform::Lcd::render(memory, {shown ^ devlib::PLANE_STRIDE, lcd.layout()})
+                     : out.planes[0];
         for (int p = 0; p < devlib::PAGE_COUNT; ++p)
-            out.pages[size_t(p)] = platform::Lcd::render(
-                machine.memory(), {devlib::page_linear(p), platform::LcdLayout::Mono});
+            out.pages[size_t(p)] =
+                platform::Lcd::render(memory, {devlib::page_linear(p), platform::LcdLayout::Mono});
         return out;
     }
 

@@ -11,9 +11,9 @@ ScriptProfileWatch::ScriptProfileWatch(Host& host, lua_State* L) : host_(host), 
     stats_ = host.observer->wants_stats();
     if (!profile_ && !stats_) return;
     observer_ = host.observer;
-    passed_on_ = host.machine.front_end();
-    accounted_until_ns_ = host.machine.clock().now_ns();
-    host.machine.set_front_end(this);
+    passed_on_ = host.bus.time_watch();
+    accounted_until_ns_ = host.bus.now_ns();
+    host.bus.set_time_watch(this);
     host.profile = this;
 }
 
@@ -21,7 +21,7 @@ ScriptProfileWatch::~ScriptProfileWatch() {
     if (!observer_) return;
     if (stats_) sample_memory();
     host_.profile = nullptr;
-    host_.machine.set_front_end(passed_on_);
+    host_.bus.set_time_watch(passed_on_);
 }
 
 void ScriptProfileWatch::sample_memory() {
@@ -38,17 +38,16 @@ void ScriptProfileWatch::report(uint64_t instruction_ns, uint64_t wait_ns) {
 }
 
 void ScriptProfileWatch::instructions_charged(uint64_t ns) {
-    const uint64_t now = host_.machine.clock().now_ns();
+    const uint64_t now = host_.bus.now_ns();
     const uint64_t waited = now > accounted_until_ns_ ? now - accounted_until_ns_ : 0;
     report(ns, waited);
     accounted_until_ns_ = now + ns;
     if (stats_) sample_memory();
 }
 
-void ScriptProfileWatch::on_time(platform::Machine& machine) {
+void ScriptProfileWatch::on_time(uint64_t now) {
     // Time beyond what the safe points charged went by in halts (or in device routines
     // that spend time of their own).
-    const uint64_t now = machine.clock().now_ns();
     if (now > accounted_until_ns_) {
         report(0, now - accounted_until_ns_);
         accounted_until_ns_ = now;
@@ -56,11 +55,7 @@ void ScriptProfileWatch::on_time(platform::Machine& machine) {
     // A script that mostly waits reaches few safe points: its memory is read after the
     // waits too, so the live figures follow it.
     if (stats_) sample_memory();
-    if (passed_on_) passed_on_->on_time(machine);
-}
-
-void ScriptProfileWatch::on_exit_path(platform::Machine& machine) {
-    if (passed_on_) passed_on_->on_exit_path(machine);
+    if (passed_on_) passed_on_->on_time(now);
 }
 
 }  // namespace interpreter

@@ -11,13 +11,13 @@
 
 #include "interpreter/diagnostics/script_observer.h"
 #include "interpreter/host/lua_api.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace interpreter {
 
 struct Host;
 
-class ScriptProfileWatch : public platform::FrontEnd {
+class ScriptProfileWatch : public platform::TimeWatch {
   public:
     // Does nothing unless the host's observer wants a profile or the run's figures.
     ScriptProfileWatch(Host& host, lua_State* L);
@@ -32,9 +32,8 @@ class ScriptProfileWatch : public platform::FrontEnd {
         if (stats_) observer_->picture_shown();
     }
 
-    // The machine's front end sees time move through the watch, which passes it on.
-    void on_time(platform::Machine& machine) override;
-    void on_exit_path(platform::Machine& machine) override;
+    // Virtual time moved (before the front end hears of it).
+    void on_time(uint64_t now_ns) override;
 
   private:
     void report(uint64_t instruction_ns, uint64_t wait_ns);
@@ -45,8 +44,8 @@ class ScriptProfileWatch : public platform::FrontEnd {
     ScriptObserver* observer_ = nullptr;
     bool profile_ = false;
     bool stats_ = false;
-    platform::FrontEnd* passed_on_ = nullptr;
-    uint64_t accounted_until_ns_ = 0;  // virtual time already told to the observer
+    platform::TimeWatch* passed_on_ = nullptr;  // the watch it replaced, if any
+    uint64_t accounted_until_ns_ = 0;           // virtual time already told to the observer
 };
 
 }  // namespace interpreter

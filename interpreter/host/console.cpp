@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "devlib/dos_calls.h"
 #include "platform/memory/device_map.h"
 
 namespace interpreter {
@@ -23,14 +24,15 @@ void print_from_work_file(Host& host, std::span<const uint8_t> text) {
     r.set_ah(DOS_PRINT_STRING);
     r.ds = devlib::CONSOLE_BUFFER_SEG;
     r.dx = 0;
-    host.machine.interrupt(platform::VECTOR_DOS, r);
+    host.bus.interrupt(platform::VECTOR_DOS, r);
 }
 
-// Without the work file in place the buffer is the interpreter's own scratch memory;
-// the text goes to the same console, cut at its first "$" as function 0x09 cuts it.
+// Without the work file in place the buffer is the interpreter's own scratch memory,
+// which DOS cannot read; the text goes to the same console one character at a time,
+// cut at its first "$" as function 0x09 cuts it.
 void print_from_own_buffer(Host& host, std::span<const uint8_t> text) {
     const auto end = std::find(text.begin(), text.end(), DOS_TERMINATOR);
-    host.machine.dos().console().write(text.first(size_t(end - text.begin())));
+    devlib::dos_write(host.bus, text.first(size_t(end - text.begin())));
 }
 }  // namespace
 

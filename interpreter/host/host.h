@@ -9,15 +9,16 @@
 
 #include "devlib/device.h"
 #include "devlib/handoff_map.h"
+#include "devlib/screen.h"
+#include "interpreter/host/lua_api.h"
 #include "platform/layout/bios.h"
-#include "platform/machine/machine.h"
-
-struct lua_State;
+#include "platform/machine/program_bus.h"
 
 namespace interpreter {
 
 class ScriptObserver;
 class ScriptProfileWatch;
+struct ScriptApiLink;  // made and freed by interpreter/main/script_library.cpp
 
 // The vectors muted while a script runs, in the order they are silenced.
 constexpr std::array<uint8_t, 9> SILENCED_VECTORS = {
@@ -34,16 +35,18 @@ struct SavedVector {
 };
 
 struct Host {
-    explicit Host(platform::Machine& m) : machine(m) {}
+    explicit Host(platform::ProgramBus b) : bus(b) {}
     ~Host();  // closes the Lua state if the run ended inside it
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    devlib::Device device() { return devlib::Device{machine, mode}; }
-    platform::Memory& mem() { return machine.memory(); }
+    devlib::Device device() { return devlib::Device{bus, mode}; }
+    platform::Memory& mem() { return bus.memory(); }
 
-    platform::Machine& machine;
+    platform::ProgramBus bus;
     devlib::ModeState mode;
+    // Where scr_saveplanes keeps the back planes (place_work_buffers decides).
+    devlib::PlaneSaves plane_saves;
     lua_State* lua = nullptr;
     // What the start-up's segment load gave when the program started from its file in
     // place (the stub's segment + 0x26); 0 for a program run without its file.
@@ -62,11 +65,11 @@ struct Host {
     // Column of the next bitmap of the extra instructions (0-based).
     int16_t bitmap_x = 0;
     // What the core's hooks and the script API are handed, kept for the state's lifetime.
-    std::shared_ptr<void> vm_hooks;
-    std::shared_ptr<void> script_api;
+    // The link's type is the script library's own, so it comes with its way to go.
+    std::unique_ptr<LdevExtraOps> vm_hooks;
+    std::unique_ptr<ScriptApiLink, void (*)(ScriptApiLink*)> script_api{nullptr, nullptr};
     // How the Lua state is made: luaL_newstate unless set (by tests that give the state
-    // less room than the device has). A state it makes runs on the device's allocator,
-    // whose data word then holds the script API's context.
+    // less room than the device has).
     lua_State* (*new_state)() = nullptr;
     // The host tool watching the run (nimbaro), if any: it reads, never changes.
     ScriptObserver* observer = nullptr;

@@ -3,6 +3,7 @@
 #include "devlib/keys.h"
 #include "devlib/screen.h"
 #include "interpreter/host/vectors.h"
+#include "platform/machine/program.h"
 #include "platform/memory/device_map.h"
 
 namespace interpreter {
@@ -31,7 +32,7 @@ void host_exit(Host& host, int16_t /*code: the status is always 0*/) {
     platform::Registers r;
     r.set_ah(DOS_EXIT);
     r.set_al(EXIT_STATUS);
-    host.machine.interrupt(platform::VECTOR_DOS, r);
+    host.bus.interrupt(platform::VECTOR_DOS, r);
     // DOS does not come back from function 0x4C; should a hooked vector return, the
     // program still ends here.
     throw platform::ProgramExit{EXIT_STATUS};

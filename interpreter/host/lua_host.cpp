@@ -9,7 +9,7 @@ void host_closestate(Host& host) {
 }
 
 Host::~Host() {
-    host_closestate(*this);
+    host_closestate(*this);  // before the hooks and the link the state refers to go
 }
 
 }  // namespace interpreter

@@ -47,13 +47,13 @@ bool work_file_in_place(const platform::Memory& memory) {
 void place_work_buffers(Host& host) {
     host.work_file_in_place = work_file_in_place(host.mem());
     if (host.work_file_in_place) {
-        host.mode.save_buffers = {platform::FarPtr{devlib::SAVE_BUFFER0_SEG, 0},
-                                  platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0},
-                                  platform::FarPtr{devlib::SAVE_BUFFER2_SEG, 0}};
-        host.mode.own_save_buffers = nullptr;
+        host.plane_saves.buffers = {platform::FarPtr{devlib::SAVE_BUFFER0_SEG, 0},
+                                    platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0},
+                                    platform::FarPtr{devlib::SAVE_BUFFER2_SEG, 0}};
+        host.plane_saves.own = nullptr;
     } else {
-        host.mode.save_buffers = {};
-        host.mode.own_save_buffers = &host.own_save_buffers;
+        host.plane_saves.buffers = {};
+        host.plane_saves.own = &host.own_save_buffers;
     }
 }
 

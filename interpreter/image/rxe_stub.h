@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/cpu/cpu.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_bus.h"
 
 namespace interpreter {
 
@@ -22,11 +22,11 @@ struct RxeStub {
 };
 
 // Returns the registers the code entry receives (CS:IP from the stub header).
-platform::Registers rxe_stub_entry(platform::Machine& machine, const platform::ProcessStart& start,
+platform::Registers rxe_stub_entry(platform::ProgramBus bus, const platform::ProcessStart& start,
                                    RxeStub& stub);
 
 // The run-time start-up's first two instructions at the code entry: the segment load at
 // its site (INT 0x90, code byte 0), then MOV DS, AX. Returns the data segment.
-uint16_t rxe_start_up(platform::Machine& machine, platform::Registers code_entry);
+uint16_t rxe_start_up(platform::ProgramBus bus, platform::Registers code_entry);
 
 }  // namespace interpreter

@@ -32,7 +32,7 @@ class Interpreter : public platform::Program {
     Host* host() { return host_.get(); }
 
   private:
-    void run_in_place(platform::Machine& machine, const platform::ProcessStart& start);
+    void run_in_place(platform::ProgramBus bus, const platform::ProcessStart& start);
 
     RxeStub stub_;  // the stub's services stay for the whole run
     std::unique_ptr<Host> host_;

@@ -112,7 +112,7 @@ int16_t interpreter_main(Host& host) {
         watch.returned(status, false);
     }
     watch.stop();
-    host.machine.exit_path_begins();  // the front end keeps the script's last picture
+    host.bus.exit_path_begins();  // the front end keeps the script's last picture
 
     if (host.mode.mono == 0) devlib::scr_setmode(d, 0);
     if (status != 0) {

@@ -49,10 +49,12 @@ class ObservedArguments : public scriptapi::ArgumentWarnings {
     ScriptObserver& observer_;
 };
 
+}  // namespace
+
 struct ScriptApiLink {
     explicit ScriptApiLink(Host& host)
-        : services(host),
-          context{host.device(), services, host.picture_slots, host.save_slots, host.random_seed} {
+        : services(host), context{host.device(),      host.plane_saves, services,
+                                  host.picture_slots, host.save_slots,  host.random_seed} {
         if (host.observer && host.observer->wants_argument_warnings()) {
             warnings.emplace(*host.observer);
             context.warnings = &*warnings;
@@ -62,6 +64,11 @@ struct ScriptApiLink {
     scriptapi::InterpreterContext context;
     std::optional<ObservedArguments> warnings;
 };
+
+namespace {
+void free_link(ScriptApiLink* link) {
+    delete link;
+}
 
 // An error outside any protected call: the message, then the program ends.
 int host_panic(lua_State* L) {
@@ -73,16 +80,15 @@ int host_panic(lua_State* L) {
 }  // namespace
 
 void seed_script_random(Host& host) {
-    scriptapi::rand_seed(host.random_seed, host.machine);
+    scriptapi::rand_seed(host.random_seed, host.bus);
 }
 
 lua_State* host_newstate(Host& host) {
     lua_State* L = host.new_state ? host.new_state() : luaL_newstate();
     if (!L) return nullptr;
     host.lua = L;
-    auto link = std::make_shared<ScriptApiLink>(host);
-    scriptapi::set_interpreter_context(L, &link->context);
-    host.script_api = link;
+    host.script_api = {new ScriptApiLink(host), free_link};
+    scriptapi::set_interpreter_context(L, &host.script_api->context);
     lua_atpanic(L, host_panic);
     return L;
 }

@@ -27,9 +27,9 @@ void op_planes(Host& host, std::optional<bool> flag) {
     if (!grey(host) || !flag) return;
     devlib::Device d = host.device();
     if (*flag)
-        devlib::scr_restoreplanes(d);
+        devlib::scr_restoreplanes(d, host.plane_saves);
     else
-        devlib::scr_saveplanes(d);
+        devlib::scr_saveplanes(d, host.plane_saves);
 }
 
 void op_cls(Host& host, int16_t n) {

@@ -89,9 +89,9 @@ constexpr LdevExtraOps make_extra_ops() {
 // delivered and the front end sees the time move.
 void spend_instruction_time(lua_State*, void* user, uint32_t instructions) {
     Host& host = host_from(user);
-    const uint64_t ns = uint64_t(instructions) * host.machine.settings().instruction_ns;
+    const uint64_t ns = uint64_t(instructions) * host.bus.instruction_ns();
     if (host.profile) host.profile->instructions_charged(ns);
-    host.machine.spend(ns);
+    host.bus.spend(ns);
 }
 
 void write_core_text(lua_State*, void* user, const char* text) {
@@ -100,10 +100,10 @@ void write_core_text(lua_State*, void* user, const char* text) {
 }  // namespace
 
 void install_vm_hooks(Host& host, lua_State* L) {
-    auto ops = std::make_shared<LdevExtraOps>(make_extra_ops());
+    auto ops = std::make_unique<LdevExtraOps>(make_extra_ops());
     ops->user = &host;
     ldev_set_extra_ops(L, ops.get());
-    host.vm_hooks = ops;
+    host.vm_hooks = std::move(ops);
     ldev_set_safepoint(L, spend_instruction_time, &host);
     ldev_set_console(L, write_core_text, &host);
 }

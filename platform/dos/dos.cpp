@@ -6,7 +6,6 @@
 
 #include "platform/dos/exe_loader.h"
 #include "platform/host/host_file.h"
-#include "platform/machine/machine.h"
 #include "platform/memory/device_map.h"
 
 namespace platform {
@@ -22,14 +21,16 @@ bool same_name(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-Dos::Dos(Machine& machine, DriveMap drives)
-    : machine_(machine),
+Dos::Dos(Memory& memory, Cpu& cpu, ConsoleSink sink, DriveMap drives, FormatLookup recognise)
+    : memory_(memory),
+      cpu_(cpu),
+      recognise_(std::move(recognise)),
       drives_(std::move(drives)),
-      console_(machine.memory(), machine.settings().console_sink) {}
+      console_(memory, std::move(sink)) {}
 
 void Dos::install() {
-    handler_ = machine_.cpu().install_native([this](Registers& r) { service(r); });
-    machine_.cpu().set_vector(VECTOR_DOS, handler_.address());
+    handler_ = cpu_.install_native([this](Registers& r) { service(r); });
+    cpu_.set_vector(VECTOR_DOS, handler_.address());
 }
 
 void Dos::set_drive(char letter, std::filesystem::path folder) {
@@ -39,15 +40,34 @@ void Dos::set_drive(char letter, std::filesystem::path folder) {
 std::string Dos::read_asciiz(uint32_t address) const {
     std::string s;
     for (uint32_t i = 0; i < 128; ++i) {
-        const uint8_t c = machine_.memory().read8(address + i);
+        const uint8_t c = memory_.read8(address + i);
         if (c == 0) break;
         s.push_back(char(c));
     }
     return s;
 }
 
+// The program's path, then the parameter block's command tail (at ES:BX + 2: a count
+// byte and the characters) split at each blank, as the runtime's spawn joined them.
+std::vector<std::string> Dos::exec_arguments(const Registers& r, const std::string& path) const {
+    std::vector<std::string> argv{path};
+    const FarPtr tail = FarPtr::from_dword(memory_.read32(linear(r.es, r.bx) + 2));
+    const uint8_t count = memory_.read8(tail.linear());
+    if (count == 0) return argv;
+    std::string text;
+    for (uint32_t i = 1; i <= count; ++i) text.push_back(char(memory_.read8(tail.linear() + i)));
+    if (text.front() == ' ') text.erase(0, 1);
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = text.find(' ', start);
+        argv.push_back(text.substr(start, blank == std::string::npos ? blank : blank - start));
+        if (blank == std::string::npos) return argv;
+        start = blank + 1;
+    }
+}
+
 void Dos::service(Registers& r) {
-    Memory& memory = machine_.memory();
+    Memory& memory = memory_;
     switch (r.ah()) {
         case 0x02: {  // character output: DL
             const uint8_t c = r.dl();
@@ -67,22 +87,22 @@ void Dos::service(Registers& r) {
             break;
         }
         case 0x25:  // set vector AL to DS:DX
-            machine_.cpu().set_vector(r.al(), FarPtr{r.ds, r.dx});
+            cpu_.set_vector(r.al(), FarPtr{r.ds, r.dx});
             break;
         case 0x35: {  // get vector AL into ES:BX
-            const FarPtr v = machine_.cpu().vector(r.al());
+            const FarPtr v = cpu_.vector(r.al());
             r.es = v.seg;
             r.bx = v.off;
             break;
         }
-        case 0x4B: {  // exec: path at DS:DX (arguments come through the runtime's exec)
+        case 0x4B: {  // exec: path at DS:DX, parameter block at ES:BX
             if (r.al() != 0x00) {
                 r.set_carry(true);
                 r.ax = 1;  // invalid function
                 break;
             }
             const std::string path = read_asciiz(linear(r.ds, r.dx));
-            const int error = exec(path, {path});
+            const int error = exec(path, exec_arguments(r, path));
             r.set_carry(true);
             // file not found / not enough memory / invalid format
             r.ax = uint16_t(error == ENOENT ? 2 : error == ENOMEM ? 8 : 11);
@@ -139,7 +159,7 @@ int Dos::exec(const std::string& dos_path, const std::vector<std::string>& argv)
     HostRead read = host_read_file(path->string(), ADDRESS_SPACE_BYTES, "the device's memory");
     if (!read.ok()) return ENOENT;
     std::vector<uint8_t> file = std::move(read.bytes);
-    const ExecutableFormat* format = machine_.recognise(file);
+    const ExecutableFormat* format = recognise_ ? recognise_(file) : nullptr;
     if (!format) return ENOEXEC;
     // DOS refuses a file it cannot load before the running program gives up its memory.
     if (const int error = exe_load_error(file, format->in_place_segment)) return error;

@@ -5,32 +5,36 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/cpu/cpu.h"
 #include "platform/dos/console.h"
+#include "platform/machine/program.h"
 
 namespace platform {
 
-class Machine;
-
 using DriveMap = std::map<char, std::filesystem::path>;
+// The executable format that recognises a file, if any (the machine's loader knows them).
+using FormatLookup = std::function<const ExecutableFormat*(std::span<const uint8_t> file)>;
 
 class Dos {
   public:
-    Dos(Machine& machine, DriveMap drives);
+    Dos(Memory& memory, Cpu& cpu, ConsoleSink sink, DriveMap drives, FormatLookup recognise);
 
     void install();
     Console& console() { return console_; }
     const DriveMap& drives() const { return drives_; }
     void set_drive(char letter, std::filesystem::path folder);
 
-    // What a program's C runtime reaches: console output for its standard streams,
-    // exit, and exec. exec does not come back on success (the running program is
-    // replaced); on failure it returns the error number (ENOENT, ENOEXEC, ...).
+    // The services behind functions 0x02/0x09, 0x4C and 0x4B00, for the machine's own
+    // tests and tools; programs call them through INT 0x21 (devlib/dos_calls.h). exec does
+    // not come back on success (the running program is replaced); on failure it returns
+    // the error number (ENOENT, ENOEXEC, ...).
     void write(std::string_view text) { console_.write(text); }
     [[noreturn]] void exit(uint8_t status);
     int exec(const std::string& dos_path, const std::vector<std::string>& argv);
@@ -41,8 +45,11 @@ class Dos {
   private:
     void service(Registers& r);
     std::string read_asciiz(uint32_t address) const;
+    std::vector<std::string> exec_arguments(const Registers& r, const std::string& path) const;
 
-    Machine& machine_;
+    Memory& memory_;
+    Cpu& cpu_;
+    FormatLookup recognise_;
     DriveMap drives_;
     Console console_;
     NativeHandle handler_;

@@ -26,7 +26,8 @@ Machine::Machine(MachineSettings settings)
       seed_(settings_.seed),
       lcd_(memory_),
       bios_(memory_, cpu_, lcd_, settings_.bios),
-      dos_(*this, settings_.drives),
+      dos_(memory_, cpu_, settings_.console_sink, settings_.drives,
+           [this](std::span<const uint8_t> file) { return recognise(file); }),
       store_(memory_) {
     keypad_.attach(ports_);
     seed_.attach(ports_);
@@ -59,6 +60,7 @@ void Machine::check_deadline() const {
 }
 
 void Machine::notify_front_end() {
+    if (time_watch_) time_watch_->on_time(clock_.now_ns());
     if (front_end_) front_end_->on_time(*this);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/keypad/keypad.h"
 #include "platform/lcd/lcd.h"
 #include "platform/machine/program.h"
+#include "platform/machine/program_bus.h"
 #include "platform/memory/memory.h"
 #include "platform/seed/seed_ports.h"
 #include "platform/store/file_store.h"
@@ -78,6 +79,8 @@ class Machine {
     Bios& bios() { return bios_; }
     Dos& dos() { return dos_; }
     FileStore& store() { return store_; }
+    // What the running programs reach of the machine.
+    ProgramBus bus() { return ProgramBus(*this); }
 
     void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
     FrontEnd* front_end() const { return front_end_; }
@@ -88,6 +91,9 @@ class Machine {
         if (front_end_) front_end_->on_exit_path(*this);
     }
     void set_deadline_ns(uint64_t ns) { settings_.deadline_ns = ns; }
+    // Sees virtual time move before the front end does (see ProgramBus::set_time_watch).
+    void set_time_watch(TimeWatch* watch) { time_watch_ = watch; }
+    TimeWatch* time_watch() const { return time_watch_; }
 
     // The processor's instructions that reach the machine.
     void hlt();
@@ -138,6 +144,7 @@ class Machine {
     Dos dos_;
     FileStore store_;
     FrontEnd* front_end_ = nullptr;
+    TimeWatch* time_watch_ = nullptr;
     std::vector<ExecutableFormat> formats_;
     Program* current_ = nullptr;
     std::optional<ProcessStart> process_start_;

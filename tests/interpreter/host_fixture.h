@@ -8,6 +8,7 @@
 
 #include "devlib/handoff_map.h"
 #include "interpreter/host/host.h"
+#include "platform/machine/machine.h"
 
 namespace interpreter::testing {
 

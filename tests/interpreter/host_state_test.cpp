@@ -124,7 +124,7 @@ TEST(WorkFilePlacement, FixedBuffersOnlyWhenTheWholeWorkFileEntryIsThere) {
         EXPECT_EQ(host.work_file_in_place, c.in_place) << c.what;
         const platform::FarPtr expected =
             c.in_place ? platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0} : platform::FarPtr{};
-        EXPECT_EQ(host.mode.save_buffers[1], expected) << c.what;
+        EXPECT_EQ(host.plane_saves.buffers[1], expected) << c.what;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "devlib/dos_calls.h"
+#include "launcher/launcher_map.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace launcher_test {
@@ -80,6 +82,47 @@ TEST_F(RunProgram, ARecognisedFileReplacesTheRunningProgram) {
     EXPECT_EQ(machine.run(std::make_unique<Runner>(), {"C:\\RUNNER.EXE"}), 0);
     EXPECT_TRUE(interpreter.ran);
     EXPECT_EQ(interpreter.argv, (std::vector<std::string>{"C:\\VALDRUNE.EXE", "one", "two"}));
+}
+
+// The arguments travel to DOS in the command tail and come back as the same argv,
+// blanks and an empty last argument included.
+TEST_F(RunProgram, TheArgumentsReachTheNewProgramThroughTheCommandTail) {
+    const struct {
+        const char* command;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"C:\\VALDRUNE.EXE", {"C:\\VALDRUNE.EXE"}},
+        {"  C:\\VALDRUNE.EXE   a  b", {"C:\\VALDRUNE.EXE", "a", "b"}},
+        {"C:\\VALDRUNE.EXE a ", {"C:\\VALDRUNE.EXE", "a", ""}},
+        {"c:\\valdrune.exe $x", {"c:\\valdrune.exe", "$x"}},
+    };
+    for (const auto& c : cases) {
+        struct Runner : platform::Program {
+            const char* command;
+            explicit Runner(const char* c) : command(c) {}
+            std::string name() const override { return "runner"; }
+            int main(platform::Machine& m, const std::vector<std::string>&) override {
+                run_program(m, command);
+                return 5;  // not reached
+            }
+        };
+        interpreter = {};
+        EXPECT_EQ(machine.run(std::make_unique<Runner>(c.command), {"C:\\RUNNER.EXE"}), 0);
+        EXPECT_EQ(interpreter.argv, c.argv) << c.command;
+    }
+}
+
+// The path, parameter block and tail lie in the launcher's memory only for the call.
+TEST_F(RunProgram, AFailedExecPutsBackTheMemoryItBorrowed) {
+    const uint32_t scratch = EXEC_SCRATCH.linear();
+    std::vector<uint8_t> pattern(devlib::DOS_EXEC_SCRATCH_BYTES);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 7 + 3);
+    mem().write_block(scratch, pattern);
+    run_program(machine, "C:\\NOSUCH.EXE with arguments");
+    std::vector<uint8_t> after(pattern.size());
+    mem().read_block(scratch, after);
+    EXPECT_EQ(after, pattern);
+    EXPECT_EQ(console, "ERROR while executing: No such file or directory\n");
 }
 
 }  // namespace

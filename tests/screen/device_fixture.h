@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devlib/device.h"
+#include "platform/machine/machine.h"
 
 namespace devlib::test {
 

@@ -96,17 +96,18 @@ TEST(ScrCopypage, CopiesOnePageOverAnother) {
 
 TEST(ScrSaveplanes, RestoreGivesBackExactlyThePlanesSaved) {
     Rig rig;
-    rig.mode.save_buffers = {FarPtr{SAVE_BUFFER0_SEG, 0}, FarPtr{SAVE_BUFFER1_SEG, 0},
-                             FarPtr{SAVE_BUFFER2_SEG, 0}};
+    PlaneSaves saves;
+    saves.buffers = {FarPtr{SAVE_BUFFER0_SEG, 0}, FarPtr{SAVE_BUFFER1_SEG, 0},
+                     FarPtr{SAVE_BUFFER2_SEG, 0}};
     mark_pages(rig.mem());
     Device d = rig.device();
 
-    scr_saveplanes(d);
+    scr_saveplanes(d, saves);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(read_page(rig.mem(), rig.mode.save_buffers[k].linear()), pattern(2 * k + 1));
+        EXPECT_EQ(read_page(rig.mem(), saves.buffers[k].linear()), pattern(2 * k + 1));
 
     for (int k = 0; k < 3; ++k) rig.mem().fill(back_plane(k), PAGE_BYTES, 0xEE);
-    scr_restoreplanes(d);
+    scr_restoreplanes(d, saves);
     for (int n = 0; n < PAGE_COUNT; ++n)
         EXPECT_EQ(read_page(rig.mem(), page_linear(n)), pattern(n)) << "page " << n;
 }

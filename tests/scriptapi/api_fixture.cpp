@@ -42,11 +42,15 @@ platform::MachineSettings test_settings(std::string* console) {
 }
 
 ScriptApiTest::ScriptApiTest()
-    : machine(test_settings(&console)),
-      context{devlib::Device{machine, mode}, host, picture_slots, save_slots, random_seed} {
-    mode.save_buffers = {platform::FarPtr{devlib::SAVE_BUFFER0_SEG, 0},
-                         platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0},
-                         platform::FarPtr{devlib::SAVE_BUFFER2_SEG, 0}};
+    : machine(test_settings(&console)), context{devlib::Device{machine, mode},
+                                                plane_saves,
+                                                host,
+                                                picture_slots,
+                                                save_slots,
+                                                random_seed} {
+    plane_saves.buffers = {platform::FarPtr{devlib::SAVE_BUFFER0_SEG, 0},
+                           platform::FarPtr{devlib::SAVE_BUFFER1_SEG, 0},
+                           platform::FarPtr{devlib::SAVE_BUFFER2_SEG, 0}};
     L = luaL_newstate();
     set_interpreter_context(L, &context);
     open_script_api(L);

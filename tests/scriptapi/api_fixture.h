@@ -65,6 +65,7 @@ class ScriptApiTest : public ::testing::Test {
     std::string console;
     platform::Machine machine;
     devlib::ModeState mode;
+    devlib::PlaneSaves plane_saves;
     TestHost host{machine};
     std::array<platform::FarPtr, PICTURE_SLOT_COUNT> picture_slots{};
     std::array<platform::FarPtr, SAVE_SLOT_COUNT> save_slots{};

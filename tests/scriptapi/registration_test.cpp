@@ -33,7 +33,7 @@ int make_large_table(lua_State* L) {
     return 0;
 }
 
-// The context rides in the allocator data: no registry entry, no device byte, and the
+// The context rides in the core's device state: no registry entry, no device byte, and the
 // allocator still keeps the memory limit of its state.
 TEST_F(ScriptApiTest, TheContextTakesNoDeviceMemory) {
     lua_State* fresh = luaL_newstate();
