@@ -1,6 +1,7 @@
 #include "devlib/blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "devlib/planes.h"
 
@@ -27,9 +28,21 @@ RowBits wide_row(const uint8_t* r) {
     return {(a | b | k) << 8, ((a | b) & ~k & 0xFFFF) << 8, a << 8, b << 8};
 }
 
+// The three screen bytes of a window lie at descending offsets (the planes are stored
+// from the end), so bytes [row_start - 3, row_start] read as a little-endian word hold
+// the window in bits 8..31, under a byte that the row's masks leave as it is.
+uint32_t load_word(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+void store_word(uint8_t* p, uint32_t w) {
+    std::memcpy(p, &w, sizeof w);
+}
+
 // Draws rows [first, end) of one strip whose top row is at screen row `top` and whose
 // first column is x (-15..127). `visible` has a bit, in window position, for each of the
-// strip's pixels that lies on the screen; only the bytes it touches are written.
+// strip's pixels that lies on the screen; bytes holding none of them keep their value.
 template <RowBits (*ReadRow)(const uint8_t*), size_t ROW_BYTES>
 void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t visible,
                 const uint8_t* data) {
@@ -37,10 +50,7 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
     visible >>= shift;
     if (visible == 0) return;
     int first_byte = x >> 3;  // arithmetic: the byte left of the screen for x < 0
-    // The window's bytes that hold a pixel on the screen; only these are written.
-    int j_first = 0, j_last = 2;
-    while (uint8_t(visible >> (16 - 8 * j_first)) == 0) ++j_first;
-    while (uint8_t(visible >> (16 - 8 * j_last)) == 0) --j_last;
+    // Offsets reach 3 bytes below plane 0's start at most, inside device memory.
     uint8_t* p0 = planes.plane(0);
     uint8_t* p1 = planes.plane(1);
     uint8_t* p2 = planes.plane(2);
@@ -48,18 +58,14 @@ void draw_strip(BackPlanes& planes, int x, int top, int first, int end, uint32_t
         RowBits row = ReadRow(data + ROW_BYTES * size_t(r));
         uint32_t covered = (row.covered >> shift) & visible;
         if (covered == 0) continue;
-        uint32_t b0 = (row.p0 >> shift) & visible;
-        uint32_t b1 = (row.p1 >> shift) & visible;
-        uint32_t b2 = (row.p2 >> shift) & visible;
-        int row_start = int(grey_offset(0, int16_t(top + r))) - first_byte;
-        for (int j = j_first; j <= j_last; ++j) {
-            int bit = 16 - 8 * j;
-            uint8_t m = uint8_t(covered >> bit);
-            int off = row_start - j;
-            p0[off] = uint8_t((p0[off] & ~m) | uint8_t(b0 >> bit));
-            p1[off] = uint8_t((p1[off] & ~m) | uint8_t(b1 >> bit));
-            p2[off] = uint8_t((p2[off] & ~m) | uint8_t(b2 >> bit));
-        }
+        uint32_t keep = ~(covered << 8);
+        uint32_t b0 = ((row.p0 >> shift) & visible) << 8;
+        uint32_t b1 = ((row.p1 >> shift) & visible) << 8;
+        uint32_t b2 = ((row.p2 >> shift) & visible) << 8;
+        int off = int(grey_offset(0, int16_t(top + r))) - first_byte - 3;
+        store_word(p0 + off, (load_word(p0 + off) & keep) | b0);
+        store_word(p1 + off, (load_word(p1 + off) & keep) | b1);
+        store_word(p2 + off, (load_word(p2 + off) & keep) | b2);
     }
 }
 

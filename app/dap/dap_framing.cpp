@@ -6,6 +6,12 @@
 #include <charconv>
 #include <optional>
 
+// GCC 12 at -O3 reports the length's optional as used uninitialized where it is tested
+// before use, a false positive of that release.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace app::dap {
 
 namespace {

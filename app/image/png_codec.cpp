@@ -2,44 +2,28 @@
 // it, for screenshots, for the pictures users turn into device pictures and, at build
 // time, for the launcher's art. Reading turns any colour type into 8-bit grey and
 // composes transparency onto a background we give (white paper). libpng's messages are
-// its own words, so a refusal says in ours what failed.
-
-#include <png.h>
+// its own words, so a refusal says in ours what failed. The library is loaded when the
+// first PNG is made or read (png_library.h).
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/image/grey_picture.h"
 #include "app/image/lcd_picture_file.h"
+#include "app/image/png_library.h"
 
 namespace app {
 
-Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
-        return Fault{EXIT_FAILURE_STATUS, "not a PNG, PBM or PGM file"};
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its header cannot be read"};
-    if (png.width == 0 || png.height == 0 || png.width > MAX_PICTURE_SIDE ||
-        png.height > MAX_PICTURE_SIDE) {
-        png_image_free(&png);
-        return Fault{EXIT_FAILURE_STATUS, "PNG picture too large (at most 4096 x 4096)"};
-    }
-    png.format = PNG_FORMAT_GRAY;
-    GreyPicture picture{int(png.width), int(png.height), {}};
-    picture.luminance.resize(PNG_IMAGE_SIZE(png));
-    png_color white{255, 255, 255};
-    if (!png_image_finish_read(&png, &white, picture.luminance.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its picture data are damaged"};
-    }
-    png_image_free(&png);
-    return picture;
-}
-
 namespace {
 
-std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels) {
+// The eight bytes every PNG file begins with; told apart without loading the library.
+constexpr uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// Empty when the picture could not be encoded; `why` says so when the library is not there.
+std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels,
+                            std::string& why) {
+    const PngLibrary* lib = png_library(why);
+    if (!lib) return {};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(width);
@@ -48,24 +32,54 @@ std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_
     // The first call measures, the second encodes.
     png_alloc_size_t size = 0;
     std::vector<uint8_t> out;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
+    if (lib->png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
         out.resize(size);
-        if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr)) out.clear();
+        if (!lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr))
+            out.clear();
         out.resize(std::min<size_t>(out.size(), size));
     }
-    png_image_free(&png);
+    lib->png_image_free(&png);
     return out;
 }
 
 }  // namespace
 
+Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0)
+        return Fault{EXIT_FAILURE_STATUS, "not a PNG, PBM or PGM file"};
+    std::string why;
+    const PngLibrary* lib = png_library(why);
+    if (!lib) return Fault{EXIT_FAILURE_STATUS, "cannot read the PNG: " + why};
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!lib->png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its header cannot be read"};
+    if (png.width == 0 || png.height == 0 || png.width > MAX_PICTURE_SIDE ||
+        png.height > MAX_PICTURE_SIDE) {
+        lib->png_image_free(&png);
+        return Fault{EXIT_FAILURE_STATUS, "PNG picture too large (at most 4096 x 4096)"};
+    }
+    png.format = PNG_FORMAT_GRAY;
+    GreyPicture picture{int(png.width), int(png.height), {}};
+    picture.luminance.resize(PNG_IMAGE_SIZE(png));
+    png_color white{255, 255, 255};
+    if (!lib->png_image_finish_read(&png, &white, picture.luminance.data(), 0, nullptr)) {
+        lib->png_image_free(&png);
+        return Fault{EXIT_FAILURE_STATUS, "bad PNG: its picture data are damaged"};
+    }
+    lib->png_image_free(&png);
+    return picture;
+}
+
 std::vector<uint8_t> encode_png(const GreyPicture& picture) {
-    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data());
+    std::string why;
+    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
 }
 
 std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return {};
-    return encode(width, height, PNG_FORMAT_RGB, rgb.data());
+    std::string why;
+    return encode(width, height, PNG_FORMAT_RGB, rgb.data(), why);
 }
 
 bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
@@ -73,7 +87,14 @@ bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& 
     if (!check_image_scale(scale, fault)) return false;
     const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
                               file_pixels(image, scale)};
-    return write_picture_file(file, encode_png(picture), fault);
+    std::string why;
+    const std::vector<uint8_t> bytes =
+        encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
+    if (!why.empty()) {
+        fault = file.string() + ": the picture could not be encoded: " + why;
+        return false;
+    }
+    return write_picture_file(file, bytes, fault);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "interpreter/image/image_marker.h"
 #include "interpreter/main/interpreter_format.h"
 #include "launcher/launcher.h"
+#include "platform/host/host_file.h"
 
 namespace app {
 
@@ -60,8 +61,10 @@ Expected<std::shared_ptr<DeviceDrive>> DeviceDrive::make() {
     std::shared_ptr<DeviceDrive> drive(new DeviceDrive(pattern));
     drive->forced_exit_ = remove_at_forced_exit(pattern);
     const std::vector<uint8_t> image = interpreter::make_interpreter_image();
-    if (const Outcome written = write_host_file(pattern + "/" + INTERPRETER_FILE, image); !written)
-        return written.fault();
+    // The folder is the run's own and goes with it: no flush to the disk is worth its wait.
+    const std::string path = pattern + "/" + INTERPRETER_FILE;
+    if (const std::string fault = platform::host_write_scratch_file(path, image); !fault.empty())
+        return file_fault(path, "cannot be written: " + fault);
     return drive;
 }
 

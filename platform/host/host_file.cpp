@@ -182,6 +182,17 @@ std::string host_write_file(const std::string& path, std::span<const uint8_t> by
     return write_in_place(target, bytes);
 }
 
+std::string host_write_scratch_file(const std::string& path, std::span<const uint8_t> bytes) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+               new_file_mode());
+    if (fd < 0) return os_words(errno);
+    std::string fault = write_all(fd, bytes);
+    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
+    if (!fault.empty()) ::unlink(path.c_str());
+    return fault;
+}
+
 std::string host_write_fault(const std::string& path) {
     if (path == "-") return {};
     const std::string target = host_final_path(path);

@@ -38,6 +38,10 @@ HostRead host_read_file(const std::string& path, uint64_t max_bytes, std::string
 
 // Empty when the bytes are in the file, else why not.
 std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes);
+// A new file in a folder of this run's own that goes with the run (a scratch drive):
+// made and written in place, without the flushes and the rename that let a kept file
+// survive a power cut. Refuses a path that exists already. Empty when written.
+std::string host_write_scratch_file(const std::string& path, std::span<const uint8_t> bytes);
 // Why host_write_file would fail on this path, found out without making anything:
 // empty when it can be written.
 std::string host_write_fault(const std::string& path);

@@ -24,10 +24,30 @@ void Memory::write_block(uint32_t address, std::span<const uint8_t> in) {
     for (size_t i = 0; i < in.size(); ++i) write8(address + uint32_t(i), in[i]);
 }
 
+namespace {
+
+// Clears [p, p + count) in pieces, leaving alone those that are zero already: memory
+// never written reads as zero pages, which then stay out of the host's memory.
+void clear_untouched_kept(uint8_t* p, uint32_t count) {
+    constexpr uint32_t PIECE = 4096;
+    static const uint8_t zeros[PIECE] = {};
+    while (count > 0) {
+        const uint32_t n = std::min(count, PIECE);
+        if (std::memcmp(p, zeros, n) != 0) std::memset(p, 0, n);
+        p += n;
+        count -= n;
+    }
+}
+
+}  // namespace
+
 void Memory::fill(uint32_t address, uint32_t count, uint8_t value) {
     address &= ADDRESS_MASK;
     if (contiguous(address, count)) {
-        std::memset(&bytes_[address], value, count);
+        if (value == 0)
+            clear_untouched_kept(&bytes_[address], count);
+        else
+            std::memset(&bytes_[address], value, count);
         return;
     }
     for (uint32_t i = 0; i < count; ++i) write8(address + i, value);

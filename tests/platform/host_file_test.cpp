@@ -69,6 +69,21 @@ TEST(HostWrite, NewFileGetsTheUsualBitsOfTheUser) {
     EXPECT_EQ(text_of(dir / "new.bin").size(), BYTES.size());
 }
 
+TEST(HostWrite, AScratchFileIsMadeInPlaceAndNeverOverAnotherName) {
+    TempFolder dir;
+    const std::string file = dir / "VALDRUNE.EXE";
+    ASSERT_EQ(host_write_scratch_file(file, BYTES), "");
+    EXPECT_EQ(text_of(file), std::string(BYTES.begin(), BYTES.end()));
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"VALDRUNE.EXE"});
+    // A name that is taken, by a file or by a link, is refused and left as it was.
+    EXPECT_NE(host_write_scratch_file(file, {}), "");
+    EXPECT_EQ(text_of(file).size(), BYTES.size());
+    put_text(dir / "target", "kept");
+    fs::create_symlink(dir / "target", dir / "link");
+    EXPECT_NE(host_write_scratch_file(dir / "link", BYTES), "");
+    EXPECT_EQ(text_of(dir / "target"), "kept");
+}
+
 TEST(HostWrite, FollowsSymlinksAndLeavesThemLinks) {
     TempFolder dir;
     fs::create_directory(dir.path / "real");

@@ -26,6 +26,42 @@ TEST(Memory, AddressesWrapAtOneMebibyte) {
     EXPECT_EQ(FarPtr::from_linear(0x1C20A), (FarPtr{0x1C20, 0xA}));
 }
 
+TEST(Memory, FillWithZeroClearsEveryWrittenByteOfTheBlockAndNothingBeside) {
+    Memory m;
+    // Bytes in the first and last piece, on a piece boundary and in a piece between.
+    const uint32_t start = 0x20003, count = 3 * 4096 + 100;
+    for (uint32_t a : {start - 1, start, start + 4092, start + 4093, start + 9000,
+                       start + count - 1, start + count})
+        m.write8(a, 0x5A);
+    m.fill(start, count, 0);
+    for (uint32_t a = start; a < start + count; ++a) ASSERT_EQ(m.read8(a), 0) << a;
+    EXPECT_EQ(m.read8(start - 1), 0x5A);
+    EXPECT_EQ(m.read8(start + count), 0x5A);
+}
+
+TEST(PortBus, PortsAnswerInAnyPageAndUnmappedOnesFloatHigh) {
+    struct Echo : PortDevice {
+        uint8_t value;
+        explicit Echo(uint8_t v) : value(v) {}
+        uint8_t in8(uint16_t) override { return value; }
+        void out8(uint16_t, uint8_t v) override { value = v; }
+    } low(0x11), high(0x22);
+    PortBus bus;
+    bus.map(&low, 0x00FF, 0x0100);  // across two pages
+    bus.map(&high, 0xFFFF, 0xFFFF);
+    EXPECT_EQ(bus.in8(0x00FF), 0x11);
+    EXPECT_EQ(bus.in8(0x0100), 0x11);
+    EXPECT_EQ(bus.in8(0xFFFF), 0x22);
+    EXPECT_EQ(bus.in8(0x0101), 0xFF);
+    EXPECT_EQ(bus.in16(0x8000), 0xFFFF);
+    bus.out8(0x0100, 0x33);
+    EXPECT_EQ(low.value, 0x33);
+    bus.unmap(&low);
+    EXPECT_EQ(bus.in8(0x00FF), 0xFF);
+    EXPECT_EQ(bus.in8(0x0100), 0xFF);
+    EXPECT_EQ(bus.in8(0xFFFF), 0x22);
+}
+
 TEST(Cpu, VectorsLiveInTheTableBytes) {
     std::string console;
     Machine m(quiet_settings(&console));
