@@ -49,8 +49,17 @@ DapClient::DapClient() {
 DapClient::~DapClient() {
     if (to_adapter_ >= 0) ::close(to_adapter_);
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        // The closed input ends the adapter, which then removes its run's drive folder;
+        // only one that does not leave in time is killed.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (from_adapter_ >= 0) ::close(from_adapter_);
 }

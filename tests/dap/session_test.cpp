@@ -26,9 +26,21 @@ end
 g.print("total ", total, "\r\n")
 )";
 
+// This test process's folder for its scripts, removed when the process ends.
+const std::filesystem::path& scripts_root() {
+    static const struct Root {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("nimbaro-dap-" + std::to_string(::getpid()));
+        ~Root() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } root;
+    return root.path;
+}
+
 std::string script_file(const std::string& test, const std::string& text) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("nimbaro-dap-" + std::to_string(::getpid())) / test;
+    const auto folder = scripts_root() / test;
     std::filesystem::create_directories(folder);
     const auto path = folder / (test.substr(0, 8) + ".lua");
     std::ofstream(path) << text;
