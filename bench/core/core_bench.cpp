@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/bench_results.h"
 
 namespace {
@@ -37,14 +39,19 @@ std::string slurp(const std::string& path) {
 
 // Runs `command': the program's output on stdout, its best time on stderr.
 Run run(const std::string& command) {
-    std::string out = std::filesystem::temp_directory_path() / "nimbaro_bench_out.txt";
-    std::string err = std::filesystem::temp_directory_path() / "nimbaro_bench_err.txt";
+    // Named after this process, so that benchmarks run at the same time by others on the
+    // machine never read each other's output.
+    const std::string tag = std::to_string(getpid());
+    std::string out = std::filesystem::temp_directory_path() / ("nimbaro_bench_out." + tag);
+    std::string err = std::filesystem::temp_directory_path() / ("nimbaro_bench_err." + tag);
     Run r;
     r.ok = std::system((command + " >" + out + " 2>" + err).c_str()) == 0;
     r.output = slurp(out);
     std::string timing = slurp(err);
     r.ok = r.ok && std::sscanf(timing.c_str(), "%lf", &r.seconds) == 1;
     if (!r.ok) r.output = timing;
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
     return r;
 }
 
