@@ -69,7 +69,7 @@ Outcome GifRecording::finish(const platform::Machine& machine) {
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
     auto bytes = encode_gif(frames_, delays_, scale_);
     if (!bytes) return file_fault(path_, bytes.fault().message);
-    return write_host_file(path_, *bytes);
+    return write_remakeable_file(path_, *bytes);
 }
 
 }  // namespace app
