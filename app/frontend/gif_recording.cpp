@@ -48,6 +48,10 @@ void GifRecording::on_time(const platform::Machine& machine) {
     if (pending_ && !new_frame && !frame_time_passed) return;
     last_frame_interrupts_ = machine.frame_interrupts();
     last_taken_ns_ = now;
+    // The pending frame holds the last picture rendered: while what it was made of stays
+    // the same, so does the picture, and nothing needs rendering.
+    const bool unchanged = machine.lcd().same_blend_source(source_);
+    if (pending_ && unchanged) return;
     platform::LcdImage picture = machine.lcd().render_blended();
     if (!pending_ && frames_.empty()) {
         first_ns_ = now;

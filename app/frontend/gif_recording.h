@@ -40,6 +40,7 @@ class GifRecording {
     std::string path_;
     int scale_;
     std::optional<Frame> pending_;
+    platform::Lcd::BlendSource source_;  // what the last picture rendered was made of
     std::vector<platform::LcdImage> frames_;
     std::vector<int> delays_;
     uint64_t first_ns_ = 0;
