@@ -122,33 +122,33 @@ LcdImage Lcd::render_blended() const {
     return out;
 }
 
-bool Lcd::same_blend_source(BlendSource& seen) const {
+bool Lcd::blend_source_is(const BlendSource& source) const {
     std::array<LcdFrame, BLEND_FRAMES> frames;
     const int count = blend_frames(frames);
-    bool same = count == seen.count;
-    for (int f = 0; f < count && same; ++f)
-        same = frames[size_t(f)].address == seen.frames[size_t(f)].address &&
-               frames[size_t(f)].layout == seen.frames[size_t(f)].layout;
-    const auto memory = memory_.all();
-    for (int f = 0; f < count; ++f) {
-        const uint32_t address = frames[size_t(f)].address & ADDRESS_MASK;
-        uint8_t* kept = &seen.bytes[size_t(f) * LCD_FRAME_BYTES];
-        if (address + LCD_FRAME_BYTES <= memory.size()) {
-            if (same && std::memcmp(kept, &memory[address], LCD_FRAME_BYTES) == 0) continue;
-            std::memcpy(kept, &memory[address], LCD_FRAME_BYTES);
-        } else {
-            std::array<uint8_t, LCD_FRAME_BYTES> now;
+    if (count != source.count) return false;
+    for (size_t f = 0; f < size_t(count); ++f)
+        if (frames[f].address != source.frames[f].address ||
+            frames[f].layout != source.frames[f].layout)
+            return false;
+    std::array<uint8_t, LCD_FRAME_BYTES> now;
+    for (size_t f = 0; f < size_t(count); ++f) {
+        const uint32_t address = frames[f].address & ADDRESS_MASK;
+        const uint8_t* bytes = &memory_.all()[address];
+        if (address + LCD_FRAME_BYTES > ADDRESS_SPACE_BYTES) {  // wraps at the top
             memory_.read_block(address, now);
-            if (same && std::memcmp(kept, now.data(), LCD_FRAME_BYTES) == 0) continue;
-            std::memcpy(kept, now.data(), LCD_FRAME_BYTES);
+            bytes = now.data();
         }
-        same = false;
+        if (std::memcmp(bytes, &source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES) != 0)
+            return false;
     }
-    if (!same) {
-        seen.frames = frames;
-        seen.count = count;
-    }
-    return same;
+    return true;
+}
+
+void Lcd::take_blend_source(BlendSource& source) const {
+    source.count = blend_frames(source.frames);
+    for (size_t f = 0; f < size_t(source.count); ++f)
+        memory_.read_block(source.frames[f].address,
+                           std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
 }
 
 }  // namespace platform

@@ -66,10 +66,11 @@ class Lcd : public PortDevice {
         int count = 0;  // 0: never looked at
         std::array<uint8_t, BLEND_FRAMES * LCD_FRAME_BYTES> bytes{};
     };
-    // True when render_blended would give the picture it gave when `seen` was last
-    // brought up to date; otherwise false, with `seen` brought up to date. A recorder
-    // that takes a picture at every frame compares these 2 KiB instead of rendering.
-    bool same_blend_source(BlendSource& seen) const;
+    // Whether render_blended would now read what `source` holds, so give the picture it
+    // gave when the source was taken: a recorder that looks at every frame compares
+    // these 2 KiB instead of rendering.
+    bool blend_source_is(const BlendSource& source) const;
+    void take_blend_source(BlendSource& source) const;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t value) override;

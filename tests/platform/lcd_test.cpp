@@ -78,18 +78,20 @@ TEST(Lcd, BlendsThePlaneShownNowWithThePlaneOfTheLastPeriod) {
     EXPECT_EQ(blended[LCD_WIDTH * LCD_HEIGHT - 1], 128);
     // A recorder that compares what the blend is made of sees a change of either plane's
     // bytes, and of the planes shown, and nothing else.
-    Lcd::BlendSource seen;
-    EXPECT_FALSE(g.lcd.same_blend_source(seen));
-    EXPECT_TRUE(g.lcd.same_blend_source(seen));
+    Lcd::BlendSource source;
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
+    EXPECT_TRUE(g.lcd.blend_source_is(source));
     g.mem.write8(0x1A200 + 1023, 0x7F);  // the plane of the last period
-    EXPECT_FALSE(g.lcd.same_blend_source(seen));
-    EXPECT_TRUE(g.lcd.same_blend_source(seen));
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
     g.mem.write8(0x1AA00, 1);  // the plane shown now
-    EXPECT_FALSE(g.lcd.same_blend_source(seen));
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
     g.mem.write8(0x1A600, 1);  // a back plane, not shown
-    EXPECT_TRUE(g.lcd.same_blend_source(seen));
+    EXPECT_TRUE(g.lcd.blend_source_is(source));
     g.frame(0xA200);
-    EXPECT_FALSE(g.lcd.same_blend_source(seen));
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
     // Back in mono layout the picture is seen as it is.
     g.lcd.out8(0x02, 0xC3);
     g.show(0xA200);
