@@ -6,12 +6,6 @@
 #include <charconv>
 #include <optional>
 
-// GCC 12 at -O3 reports the length's optional as used uninitialized where it is tested
-// before use, a false positive of that release.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace app::dap {
 
 namespace {
@@ -130,7 +124,8 @@ Frame FrameReader::refuse_rest_of_header(std::string problem) {
 }
 
 Frame FrameReader::next() {
-    std::optional<size_t> length;
+    size_t length = 0;
+    bool has_length = false;
     size_t lines = 0;
     std::string line;
     for (;;) {
@@ -153,7 +148,7 @@ Frame FrameReader::next() {
             if (resumed != std::string::npos && resumed > 0) {
                 line.erase(0, resumed);
                 lines = 1;
-                length.reset();
+                has_length = false;
             } else {
                 return refuse_rest_of_header("not a header line: \"" + shown(line) + "\"");
             }
@@ -166,21 +161,22 @@ Frame FrameReader::next() {
             return refuse_rest_of_header("Content-Length is not a length: \"" +
                                          shown(std::string_view(line).substr(split + 1)) + "\"");
         }
-        if (length && *length != *value)
+        if (has_length && length != *value)
             return refuse_rest_of_header("two different Content-Length headers");
-        length = value;
+        length = *value;
+        has_length = true;
     }
-    if (!length) return Frame{Frame::Kind::Refused, {}, "a header without Content-Length"};
-    if (*length > DAP_BODY_MAX) {
-        const std::string problem = "a message of " + std::to_string(*length) +
+    if (!has_length) return Frame{Frame::Kind::Refused, {}, "a header without Content-Length"};
+    if (length > DAP_BODY_MAX) {
+        const std::string problem = "a message of " + std::to_string(length) +
                                     " bytes is larger than the " +
                                     std::to_string(DAP_BODY_MAX >> 20) + " MiB allowed";
-        if (!skip(*length)) return Frame{};
+        if (!skip(length)) return Frame{};
         return Frame{Frame::Kind::Refused, {}, problem};
     }
     Frame frame{Frame::Kind::Message, {}, {}};
-    frame.body.reserve(*length);
-    size_t left = *length;
+    frame.body.reserve(length);
+    size_t left = length;
     while (left > 0) {
         if (at_ == buffer_.size() && !fill()) return Frame{};
         const size_t taken = std::min(left, buffer_.size() - at_);

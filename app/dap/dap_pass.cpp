@@ -1,5 +1,7 @@
 #include "app/dap/dap_pass.h"
 
+#include <cstdio>
+
 #include "app/keys/key_script.h"
 #include "app/store/store_session.h"
 #include "launcher/store_editor.h"
@@ -8,6 +10,16 @@ namespace app::dap {
 
 namespace {
 constexpr uint64_t NS_PER_MS = 1'000'000;
+
+// The editor's log is the adapter's standard error: the protocol's output channel may be
+// gone with the editor.
+void keep_store_of_left_pass(platform::Machine& machine) {
+    try {
+        machine.store().write_back();
+    } catch (const platform::StoreImageError& e) {
+        std::fprintf(stderr, "nimbaro dap: %s\n", e.what());
+    }
+}
 }  // namespace
 
 Expected<PassEnd> run_pass(const PassSetup& setup) {
@@ -43,6 +55,8 @@ Expected<PassEnd> run_pass(const PassSetup& setup) {
         end.stopped = e.what();
     } catch (...) {
         machine->set_front_end(nullptr);
+        if (!plan.store.empty() && setup.editor_leaving && setup.editor_leaving())
+            keep_store_of_left_pass(*machine);
         throw;
     }
     machine->set_front_end(nullptr);

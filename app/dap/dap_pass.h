@@ -4,7 +4,9 @@
 // file area and started by the launcher's own hand-off. A re-run for stepping back is
 // the same run again, which lands on the same state at the same instruction count.
 // Exceptions thrown by the debugger's client or the front end (a re-run, the editor's
-// leaving) leave the run at once, the store image on the disk untouched.
+// leaving) leave the run at once. A re-run leaves the store image on the disk untouched,
+// so the next pass starts from the store the launch found; the editor's leaving keeps
+// what the script saved so far, as a user's stop of a run does.
 
 #include <functional>
 #include <string>
@@ -28,6 +30,8 @@ struct PassSetup {
     interpreter::ScriptObserver* observer = nullptr;
     platform::FrontEnd* front_end = nullptr;
     std::function<void(std::string_view)> console;
+    // Whether the editor is leaving; a pass it ends writes its store back.
+    std::function<bool()> editor_leaving;
 };
 
 // A fault (the store cannot be read, no room for the script) before the device starts.

@@ -314,8 +314,12 @@ void DapSession::prepare_pass() {
 void DapSession::run_script() {
     started_ = true;
     LeaveCheck leave_check(*signals_);
-    PassSetup setup{&*plan_, drive_.get(), this, &leave_check,
-                    [this](std::string_view bytes) { send_console(bytes); }};
+    PassSetup setup{&*plan_,
+                    drive_.get(),
+                    this,
+                    &leave_check,
+                    [this](std::string_view bytes) { send_console(bytes); },
+                    [this] { return leaving(); }};
     pass_ = PassKind::Normal;
     prepare_pass();
     for (;;) {

@@ -124,8 +124,8 @@ TEST(EndlessLoops, StopWhenTheWindowIsClosedWithTheirSavesKept) {
     // Server numbers away from xvfb-run's usual first choice, so that runs at the same
     // time do not race for one.
     const std::string server = std::to_string(200 + getpid() % 500);
-    ASSERT_EQ(std::system(("xvfb-run -a -n " + server + " -s '-screen 0 640x480x24' sh " + dir +
-                           "/close-each.sh")
+    ASSERT_EQ(std::system((testing_support::under_virtual_x_server(dir, "640x480x24", server) +
+                           " sh " + dir + "/close-each.sh")
                               .c_str()),
               0);
     for (int i = 0; i < FORM_COUNT; ++i) {

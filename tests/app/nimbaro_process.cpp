@@ -46,6 +46,12 @@ std::string scratch_folder(const std::string& test_name) {
     return folder.string();
 }
 
+std::string under_virtual_x_server(const std::string& folder, const std::string& screen,
+                                   const std::string& server_number) {
+    return "xvfb-run -a " + (server_number.empty() ? "" : "-n " + server_number + " ") + "-f " +
+           folder + "/Xauthority -s '-screen 0 " + screen + "'";
+}
+
 ProcessResult run_nimbaro(const std::string& args, const std::string& environment) {
     static std::atomic<int> serial = 0;
     const std::string base = scratch_folder("process-" + std::to_string(++serial));

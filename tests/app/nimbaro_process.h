@@ -48,6 +48,13 @@ class RunningNimbaro {
 // else the status as run_nimbaro gives it.
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit);
 
+// The command prefix that runs what follows under a virtual X server of the given screen
+// ("1024x768x24"). Its authority file lives in `folder`: left to xvfb-run, the file's
+// temporary folder is removed while the server's reset signal may still reach the shell,
+// and xvfb-run then fails a run that went well.
+std::string under_virtual_x_server(const std::string& folder, const std::string& screen,
+                                   const std::string& server_number = "");
+
 // A fresh, empty folder for one test's files.
 std::string scratch_folder(const std::string& test_name);
 

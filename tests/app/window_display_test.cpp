@@ -25,7 +25,7 @@ TEST(WindowDisplay, RunsInRealTimeUnderAVirtualDisplay) {
                                "/examples/cavelc.lua --display window --seed 1,2,3 "
                                "--timeout 1500 --screenshot " +
                                    dir + "/window.png",
-                               "xvfb-run -a -s '-screen 0 1024x768x24'");
+                               testing_support::under_virtual_x_server(dir, "1024x768x24"));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 124) << r.err;
@@ -46,7 +46,8 @@ TEST(WindowDisplay, OpensAtAScaleThatFitsASmallScreen) {
         GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
     const std::string dir = scratch_folder("window-small-screen");
     const std::string command =
-        "xvfb-run -a -s '-screen 0 320x200x24' sh -c '" NIMBARO_EXE " run " NIMBARO_SOURCE_DIR
+        testing_support::under_virtual_x_server(dir, "320x200x24") +
+        " sh -c '" NIMBARO_EXE " run " NIMBARO_SOURCE_DIR
         "/examples/cavelc.lua --display window --timeout 3000 >/dev/null 2>&1 & sleep 1.5; "
         "xwininfo -root -tree > " +
         dir + "/tree; wait'";
@@ -66,8 +67,8 @@ TEST(WindowDisplay, ShowsTheStatusBarBelowThePicture) {
         std::string(NIMBARO_GRAB_WINDOW).empty())
         GTEST_SKIP() << "xvfb-run or the X11 headers are not installed";
     const std::string dir = scratch_folder("window-status-bar");
-    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" NIMBARO_EXE
-                                " run " NIMBARO_SOURCE_DIR
+    const std::string command = testing_support::under_virtual_x_server(dir, "1024x768x24") +
+                                " sh -c '" NIMBARO_EXE " run " NIMBARO_SOURCE_DIR
                                 "/examples/cavelc.lua --display window --timeout 4000 >/dev/null "
                                 "2>&1 & " NIMBARO_GRAB_WINDOW " \"nimbaro - VALDRUNE\" " +
                                 dir + "/window.ppm; echo $? > " + dir + "/grabbed; wait'";

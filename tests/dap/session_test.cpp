@@ -335,6 +335,53 @@ TEST(DapSession, ReRunsStartFromTheStoreAsItWasAndItsSavesAreKeptOnce) {
     EXPECT_EQ(sixth, "1\n");
 }
 
+// The editor's leaving ends the run wherever it is, and what the script saved so far is
+// in the store afterwards, as when a user stops nimbaro run: leaving while the script
+// waits, while it is stopped, and by the end of the editor's input.
+TEST(DapSession, LeavingMidRunKeepsTheSavesMadeSoFar) {
+    enum class Leave { DisconnectRunning, DisconnectStopped, InputEnds };
+    const struct {
+        const char* name;
+        Leave how;
+        std::vector<int> breakpoints;
+    } cases[] = {
+        {"disconnect while waiting", Leave::DisconnectRunning, {}},
+        {"disconnect while stopped", Leave::DisconnectStopped, {4}},
+        {"input ends while waiting", Leave::InputEnds, {}},
+    };
+    const std::string program =
+        script_file("leaving",
+                    "g.save(1, 1, 7)\ng.print(\"saved\\r\\n\")\nlocal n = 0\n"
+                    "while true do\n  n = n + 1\n  g.wait(50)\nend\n");
+    const std::string store = std::filesystem::path(program).parent_path() / "games.store";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(store);
+        ASSERT_EQ(std::system((std::string(NIMBARO_EXE) + " store new " + store).c_str()), 0);
+        DapClient dap;
+        ASSERT_TRUE(dap.start(program, c.breakpoints, {{"store", store}}));
+        if (c.how == Leave::DisconnectStopped) {
+            ASSERT_EQ(stop_reason(dap), "breakpoint");
+        } else {
+            while (dap.output().find("saved") == std::string::npos) {
+                ASSERT_FALSE(dap.event("output").is_null()) << dap.output();
+            }
+        }
+        if (c.how != Leave::InputEnds) {
+            EXPECT_EQ(dap.request("disconnect")["success"], true);
+        }
+        EXPECT_EQ(dap.finish(), 0);
+        const std::string saves = std::string(NIMBARO_EXE) + " store saves " + store + " 1";
+        FILE* listing = ::popen(saves.c_str(), "r");
+        ASSERT_NE(listing, nullptr);
+        char line[64] = "";
+        const bool read = std::fgets(line, sizeof line, listing) != nullptr;
+        ::pclose(listing);
+        EXPECT_TRUE(read);
+        EXPECT_STREQ(line, "7\n");
+    }
+}
+
 // Scripted keys are the run's key timeline: a re-run plays them at the same moments, so
 // a script that reads keys steps back onto the same state.
 TEST(DapSession, ReRunPlaysTheKeysAtTheSameMoments) {
