@@ -11,12 +11,23 @@ namespace app {
 namespace {
 
 // giflib, loaded when the first GIF is made: runs without --gif never map it.
-#define NIMBARO_GIF_FUNCTIONS(X)                                                           \
-    X(EGifCloseFile)                                                                       \
-    X(EGifGCBToExtension)                                                                  \
-    X(EGifOpen) X(EGifPutExtension) X(EGifPutExtensionBlock) X(EGifPutExtensionLeader)     \
-        X(EGifPutExtensionTrailer) X(EGifPutImageDesc) X(EGifPutLine) X(EGifPutScreenDesc) \
-            X(EGifSetGifVersion) X(GifErrorString) X(GifFreeMapObject) X(GifMakeMapObject)
+// clang-format off
+#define NIMBARO_GIF_FUNCTIONS(X) \
+    X(EGifCloseFile)             \
+    X(EGifGCBToExtension)        \
+    X(EGifOpen)                  \
+    X(EGifPutExtension)          \
+    X(EGifPutExtensionBlock)     \
+    X(EGifPutExtensionLeader)    \
+    X(EGifPutExtensionTrailer)   \
+    X(EGifPutImageDesc)          \
+    X(EGifPutLine)               \
+    X(EGifPutScreenDesc)         \
+    X(EGifSetGifVersion)         \
+    X(GifErrorString)            \
+    X(GifFreeMapObject)          \
+    X(GifMakeMapObject)
+// clang-format on
 
 struct GifLibrary {
 #define NIMBARO_GIF_POINTER(name) decltype(&::name) name = nullptr;
