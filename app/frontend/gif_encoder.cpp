@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace app {
@@ -10,12 +11,23 @@ namespace app {
 namespace {
 
 // giflib, loaded when the first GIF is made: runs without --gif never map it.
-#define NIMBARO_GIF_FUNCTIONS(X)                                                                \
-    X(EGifCloseFile)                                                                            \
-    X(EGifGCBToExtension) X(EGifOpen) X(EGifPutExtension) X(EGifPutExtensionBlock)              \
-        X(EGifPutExtensionLeader) X(EGifPutExtensionTrailer) X(EGifPutImageDesc) X(EGifPutLine) \
-            X(EGifPutScreenDesc) X(EGifSetGifVersion) X(GifErrorString) X(GifFreeMapObject)     \
-                X(GifMakeMapObject)
+// clang-format off
+#define NIMBARO_GIF_FUNCTIONS(X) \
+    X(EGifCloseFile)             \
+    X(EGifGCBToExtension)        \
+    X(EGifOpen)                  \
+    X(EGifPutExtension)          \
+    X(EGifPutExtensionBlock)     \
+    X(EGifPutExtensionLeader)    \
+    X(EGifPutExtensionTrailer)   \
+    X(EGifPutImageDesc)          \
+    X(EGifPutLine)               \
+    X(EGifPutScreenDesc)         \
+    X(EGifSetGifVersion)         \
+    X(GifErrorString)            \
+    X(GifFreeMapObject)          \
+    X(GifMakeMapObject)
+// clang-format on
 
 struct GifLibrary {
 #define NIMBARO_GIF_POINTER(name) decltype(&::name) name = nullptr;
@@ -96,9 +108,14 @@ Expected<std::vector<uint8_t>> encode_gif(const std::vector<platform::LcdImage>&
         lib->EGifGCBToExtension(&control, extension);
         ok = lib->EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
              lib->EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+        // Each LCD row, widened once, is every one of its `scale` lines.
         for (int y = 0; ok && y < height; ++y) {
-            const uint8_t* row = frames[f].data() + (y / scale) * platform::LCD_WIDTH;
-            for (int x = 0; x < width; ++x) line[size_t(x)] = row[x / scale];
+            if (y % scale == 0) {
+                const uint8_t* row = frames[f].data() + (y / scale) * platform::LCD_WIDTH;
+                GifPixelType* out = line.data();
+                for (int x = 0; x < platform::LCD_WIDTH; ++x, out += scale)
+                    std::fill(out, out + scale, row[x]);
+            }
             ok = lib->EGifPutLine(gif, line.data(), width) == GIF_OK;
         }
     }

@@ -41,6 +41,18 @@ uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
     return now;
 }
 
+// The picture the LCD gives now, rendered only when none of the last ones was made of
+// the same frames and bytes.
+GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
+    for (SeenPicture& seen : seen_)
+        if (lcd.blend_source_is(seen.source)) return seen;
+    SeenPicture& fresh = seen_[next_seen_++ % SEEN_PICTURES];
+    lcd.take_blend_source(fresh.source);
+    fresh.picture = lcd.render_blended();
+    fresh.pending_stamp = 0;
+    return fresh;
+}
+
 void GifRecording::on_time(const platform::Machine& machine) {
     const uint64_t now = timeline_ns(machine);
     const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
@@ -48,19 +60,31 @@ void GifRecording::on_time(const platform::Machine& machine) {
     if (pending_ && !new_frame && !frame_time_passed) return;
     last_frame_interrupts_ = machine.frame_interrupts();
     last_taken_ns_ = now;
-    platform::LcdImage picture = machine.lcd().render_blended();
+    SeenPicture& seen = picture_now(machine.lcd());
+    if (pending_ && seen.pending_stamp == pending_stamp_) return;
+    const platform::LcdImage& picture = seen.picture;
+    const auto pending_is = [&](bool changed) {
+        if (changed) ++pending_stamp_;
+        seen.pending_stamp = pending_stamp_;
+    };
     if (!pending_ && frames_.empty()) {
         first_ns_ = now;
         pending_ = Frame{picture, now};
+        pending_is(true);
         return;
     }
-    if (pending_ && picture == pending_->picture) return;
+    if (pending_ && picture == pending_->picture) {
+        pending_is(false);
+        return;
+    }
     if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
         pending_->picture = picture;  // too soon after the last change: the same frame
+        pending_is(true);
         return;
     }
     close_pending(now);
     pending_ = Frame{picture, now};
+    pending_is(true);
 }
 
 Outcome GifRecording::finish(const platform::Machine& machine) {
@@ -69,7 +93,7 @@ Outcome GifRecording::finish(const platform::Machine& machine) {
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
     auto bytes = encode_gif(frames_, delays_, scale_);
     if (!bytes) return file_fault(path_, bytes.fault().message);
-    return write_host_file(path_, *bytes);
+    return write_remakeable_file(path_, *bytes);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // change, scaled by a whole number. Pictures are taken as the screenshot keeper takes
 // them: at each frame interrupt in grey mode, at the frame rate in mono mode.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,19 @@ class GifRecording {
     std::string path_;
     int scale_;
     std::optional<Frame> pending_;
+    // The last pictures rendered with what they were made of: grey mode shows its planes
+    // in turn, so the same few sources come round again and again. `pending_stamp` is
+    // pending_stamp_ when the picture is known to be the pending frame's.
+    struct SeenPicture {
+        platform::Lcd::BlendSource source;
+        platform::LcdImage picture{};
+        uint64_t pending_stamp = 0;
+    };
+    static constexpr size_t SEEN_PICTURES = 4;
+    std::array<SeenPicture, SEEN_PICTURES> seen_{};
+    size_t next_seen_ = 0;
+    uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
+    SeenPicture& picture_now(const platform::Lcd& lcd);
     std::vector<platform::LcdImage> frames_;
     std::vector<int> delays_;
     uint64_t first_ns_ = 0;

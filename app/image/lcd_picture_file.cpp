@@ -34,7 +34,9 @@ bool write_picture_file(const std::filesystem::path& file, const std::vector<uin
         fault = file.string() + ": the picture could not be encoded";
         return false;
     }
-    const std::string why = platform::host_write_file(file.string(), bytes);
+    // A picture file is output a run makes again: renamed into place, not flushed.
+    const std::string why =
+        platform::host_write_file(file.string(), bytes, platform::HostWriteKind::Remakeable);
     if (why.empty()) return true;
     fault = file.string() + ": cannot be written: " + why;
     return false;

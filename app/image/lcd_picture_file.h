@@ -25,8 +25,9 @@ bool write_pgm(const std::filesystem::path& file, const platform::LcdImage& imag
 // check of the scale.
 std::vector<uint8_t> file_pixels(const platform::LcdImage& image, int scale);
 bool check_image_scale(int scale, std::string& fault);
-// Any picture file's bytes through the host's one writer; false, with the file's name
-// and why in `fault`, when they are not there.
+// Any picture file's bytes through the host's one writer, as output a run makes again
+// (renamed into place, not flushed to the disk); false, with the file's name and why in
+// `fault`, when they are not there.
 bool write_picture_file(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
                         std::string& fault);
 

@@ -19,9 +19,14 @@ namespace {
 // The eight bytes every PNG file begins with; told apart without loading the library.
 constexpr uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
+// How hard the encoder works. A screenshot is made at the end of a run and a 128 x 64
+// picture compresses well anyway: no filters and quick compression keep its cost a small
+// part of a short run. Other pictures keep libpng's default, so their bytes stay as they were.
+enum class Effort { Default, Quick };
+
 // Empty when the picture could not be encoded; `why` says so when the library is not there.
 std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels,
-                            std::string& why) {
+                            std::string& why, Effort effort = Effort::Default) {
     const PngLibrary* lib = png_library(why);
     if (!lib) return {};
     png_image png{};
@@ -29,16 +34,21 @@ std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_
     png.width = png_uint_32(width);
     png.height = png_uint_32(height);
     png.format = format;
-    // The first call measures, the second encodes.
-    png_alloc_size_t size = 0;
-    std::vector<uint8_t> out;
-    if (lib->png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
+    if (effort == Effort::Quick) png.flags = PNG_IMAGE_FLAG_FAST;
+    // Encoded once into room for the largest stream the picture can make; should libpng
+    // ask for more, it says how much, and a second try gets it.
+    std::vector<uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = out.size();
+    bool encoded = lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
+    if (!encoded && size > out.size()) {
+        lib->png_image_free(&png);
+        png.warning_or_error = 0;
         out.resize(size);
-        if (!lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr))
-            out.clear();
-        out.resize(std::min<size_t>(out.size(), size));
+        encoded = lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
     }
     lib->png_image_free(&png);
+    if (!encoded) return {};
+    out.resize(std::min<size_t>(out.size(), size));
     return out;
 }
 
@@ -88,8 +98,8 @@ bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& 
     const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
                               file_pixels(image, scale)};
     std::string why;
-    const std::vector<uint8_t> bytes =
-        encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
+    const std::vector<uint8_t> bytes = encode(picture.width, picture.height, PNG_FORMAT_GRAY,
+                                              picture.luminance.data(), why, Effort::Quick);
     if (!why.empty()) {
         fault = file.string() + ": the picture could not be encoded: " + why;
         return false;

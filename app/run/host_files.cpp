@@ -12,10 +12,23 @@ Expected<std::vector<uint8_t>> read_host_file(const std::string& path, uint64_t 
     return std::move(file.bytes);
 }
 
-Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string fault = platform::host_write_file(path, bytes);
+namespace {
+
+Outcome write_with(const std::string& path, std::span<const uint8_t> bytes,
+                   platform::HostWriteKind kind) {
+    const std::string fault = platform::host_write_file(path, bytes, kind);
     if (!fault.empty()) return file_fault(path, "cannot be written: " + fault);
     return done();
+}
+
+}  // namespace
+
+Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes) {
+    return write_with(path, bytes, platform::HostWriteKind::Kept);
+}
+
+Outcome write_remakeable_file(const std::string& path, std::span<const uint8_t> bytes) {
+    return write_with(path, bytes, platform::HostWriteKind::Remakeable);
 }
 
 Outcome check_output_path(const std::string& path) {

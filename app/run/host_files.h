@@ -22,6 +22,9 @@ Expected<std::vector<uint8_t>> read_host_file(const std::string& path,
                                               uint64_t max_bytes = MAX_HOST_FILE_BYTES,
                                               std::string_view limit_words = "nimbaro reads");
 Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes);
+// Output a run makes again (a screenshot, a GIF): the same path rules, without the
+// flushes to the disk that keep user data through a power cut.
+Outcome write_remakeable_file(const std::string& path, std::span<const uint8_t> bytes);
 // Finds out before a run whether `path` can be written, with the OS's reason if not.
 Outcome check_output_path(const std::string& path);
 

@@ -3,8 +3,9 @@
 // them: every program, start and end included. Rounds interleave the commands so that a
 // busy machine slows them alike; each figure is the median over the rounds. Also: the
 // start of a run on an empty script, peak memory, grey-mode frames per second, and what
-// --screenshot adds to a run. Figures go to the results file (bench_results.h); the
-// program fails only when a command cannot be run or gives the wrong output.
+// --screenshot, --gif and --stats add to a run. Figures go to the results file
+// (bench_results.h); the program fails only when a command cannot be run or gives the
+// wrong output.
 //
 // Usage: system_bench NIMBARO SYSTEM_DIR ROUNDS PROGRAM_DIR...
 
@@ -172,6 +173,9 @@ int main(int argc, char** argv) {
     const std::string shot =
         (fs::temp_directory_path() / ("nimbaro-bench-" + std::to_string(getpid()) + ".png"))
             .string();
+    const std::string gif =
+        (fs::temp_directory_path() / ("nimbaro-bench-" + std::to_string(getpid()) + ".gif"))
+            .string();
 
     std::vector<fs::path> paths;
     for (int i = 4; i < argc; i++)
@@ -196,11 +200,17 @@ int main(int argc, char** argv) {
     Series start_stock({"lua5.1", "-e", ""});
     Series anim({nimbaro, "run", animation, "--display", "none"});
     Series anim_shot({nimbaro, "run", animation, "--display", "none", "--screenshot", shot});
+    Series anim_gif({nimbaro, "run", animation, "--display", "none", "--gif", gif});
+    Series anim_stats({nimbaro, "run", animation, "--display", "none", "--stats"});
     const std::vector<std::string> wait_args = {nimbaro, "run",       waiting, "--display",
                                                 "none",  "--timeout", "600000"};
     Series wait(wait_args, 124);
     Series wait_shot(wait_args, 124);
     wait_shot.argv.insert(wait_shot.argv.end(), {"--screenshot", shot});
+    Series wait_gif(wait_args, 124);
+    wait_gif.argv.insert(wait_gif.argv.end(), {"--gif", gif});
+    Series wait_stats(wait_args, 124);
+    wait_stats.argv.push_back("--stats");
 
     for (int round = 0; round < rounds; round++) {
         std::fprintf(stderr, "\rsystem_bench: round %d of %d", round + 1, rounds);
@@ -215,11 +225,16 @@ int main(int argc, char** argv) {
         }
         anim.run();
         anim_shot.run();
+        anim_gif.run();
+        anim_stats.run();
         wait.run();
         wait_shot.run();
+        wait_gif.run();
+        wait_stats.run();
     }
     std::fprintf(stderr, "\n");
     fs::remove(shot);
+    fs::remove(gif);
 
     bool sound = true;
     std::vector<double> vs_stock, vs_jit;
@@ -285,10 +300,17 @@ int main(int argc, char** argv) {
             {AREA, "--screenshot on the grey animation", anim_shot.time() / anim.time(),
              Goal::AtMost, 1.10, "x",
              fixed(anim_shot.time(), 3) + " s against " + fixed(anim.time(), 3) + " s"});
-    if (!wait.failed && !wait_shot.failed)
+    // What an option that watches the run adds to it, on the animation and on the wait.
+    const auto added = [](const std::string& figure, const Series& with, const Series& without) {
+        if (with.failed || without.failed) return;
         nimbaro_bench::record(
-            {AREA, "--screenshot on 10 min of grey waiting", wait_shot.time() / wait.time(),
-             Goal::AtMost, 1.10, "x",
-             fixed(wait_shot.time(), 3) + " s against " + fixed(wait.time(), 3) + " s"});
+            {AREA, figure, with.time() / without.time(), Goal::AtMost, 1.10, "x",
+             fixed(with.time(), 3) + " s against " + fixed(without.time(), 3) + " s"});
+    };
+    added("--screenshot on 10 min of grey waiting", wait_shot, wait);
+    added("--gif on the grey animation", anim_gif, anim);
+    added("--gif on 10 min of grey waiting", wait_gif, wait);
+    added("--stats on the grey animation", anim_stats, anim);
+    added("--stats on 10 min of grey waiting", wait_stats, wait);
     return sound ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host/host_path.h"
@@ -71,8 +72,38 @@ std::string write_in_place(const std::string& target, std::span<const uint8_t> b
     return fault;
 }
 
+// Renaming a new file over an old one makes some filesystems (ext4) start writing the
+// new file's data before the rename returns, which takes milliseconds, as long as the
+// flushes would. A replace without the flushes swaps the two names instead, in one
+// atomic step (the path never goes missing), and removes the old file under the
+// temporary name. True when done so; false leaves the temporary file as it was, for a
+// plain rename.
+bool swap_into_place(const std::string& temporary, const std::string& target,
+                     const struct stat& old) {
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+        return false;  // a filesystem without the swap, or the old file is gone
+    struct stat swapped {};
+    if (::lstat(temporary.c_str(), &swapped) == 0 && swapped.st_dev == old.st_dev &&
+        swapped.st_ino == old.st_ino) {
+        ::unlink(temporary.c_str());
+        return true;
+    }
+    // Something else took the target's name after it was looked at: swapped back, it
+    // meets the plain rename as it would have. Should that fail, the new file is in
+    // place and the other thing stays under the temporary name, not removed.
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0;
+#else
+    (void)temporary;
+    (void)target;
+    (void)old;
+    return false;
+#endif
+}
+
 std::string replace_atomically(const std::string& target, const struct stat* old,
-                               std::span<const uint8_t> bytes) {
+                               std::span<const uint8_t> bytes, HostWriteKind kind) {
+    const bool flushed = kind == HostWriteKind::Kept;
     const std::string folder = folder_of(target);
     std::string temporary = folder + "/." + name_of(target) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -91,12 +122,17 @@ std::string replace_atomically(const std::string& target, const struct stat* old
         // Kept as root's own file; the bytes matter more than the owner.
     }
     if (std::string fault = write_all(fd, bytes); !fault.empty()) return give_up(fault);
-    if (::fsync(fd) != 0) return give_up("cannot be flushed to the disk: " + os_words(errno));
+    if (flushed && ::fsync(fd) != 0)
+        return give_up("cannot be flushed to the disk: " + os_words(errno));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         forget_unfinished();
         return "cannot be flushed to the disk: " + os_words(error);
+    }
+    if (!flushed && old && swap_into_place(temporary, target, *old)) {
+        forget_unfinished();
+        return {};
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
@@ -105,6 +141,7 @@ std::string replace_atomically(const std::string& target, const struct stat* old
         return "cannot be replaced: " + os_words(error);
     }
     forget_unfinished();
+    if (!flushed) return {};
     // The rename itself reaches the disk only with its folder.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -169,15 +206,16 @@ HostRead host_read_file(const std::string& path, uint64_t max_bytes, std::string
     return r;
 }
 
-std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes) {
+std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes,
+                            HostWriteKind kind) {
     if (path == "-") return write_all(STDOUT_FILENO, bytes);
     const std::string target = host_final_path(path);
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) return os_words(errno);
-        return replace_atomically(target, nullptr, bytes);
+        return replace_atomically(target, nullptr, bytes, kind);
     }
-    if (S_ISREG(st.st_mode)) return replace_atomically(target, &st, bytes);
+    if (S_ISREG(st.st_mode)) return replace_atomically(target, &st, bytes, kind);
     if (std::string refused = refused_kind(st.st_mode); !refused.empty()) return refused;
     return write_in_place(target, bytes);
 }

@@ -15,6 +15,12 @@
 // names (a device, a FIFO) is written in place with a plain open and write, never
 // replaced. The path "-" is standard output.
 //
+// Output that a run can make again (a screenshot, a GIF) is written the same way, through
+// the temporary file and the rename, so no reader ever sees half of it and the path
+// rules above hold alike, but without the two flushes to the disk: they cost more than
+// the rest of a short run, and a power cut at worst takes away a picture the next run
+// makes again. User data (a store, a compiled chunk, recorded keys) keeps both flushes.
+//
 // Faults are the OS's reasons in words, without the file's name: callers name the file.
 
 #include <cstdint>
@@ -36,8 +42,14 @@ struct HostRead {
 // than LIMIT_WORDS (max_bytes)".
 HostRead host_read_file(const std::string& path, uint64_t max_bytes, std::string_view limit_words);
 
+enum class HostWriteKind {
+    Kept,        // user data: flushed to the disk before and after the rename
+    Remakeable,  // output a run can make again: renamed into place, not flushed
+};
+
 // Empty when the bytes are in the file, else why not.
-std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes);
+std::string host_write_file(const std::string& path, std::span<const uint8_t> bytes,
+                            HostWriteKind kind = HostWriteKind::Kept);
 // A new file in a folder of this run's own that goes with the run (a scratch drive):
 // made and written in place, without the flushes and the rename that let a kept file
 // survive a power cut. Refuses a path that exists already. Empty when written.

@@ -1,5 +1,7 @@
 #include "platform/lcd/lcd.h"
 
+#include <cstring>
+
 namespace platform {
 
 void Lcd::attach(PortBus& bus) {
@@ -63,15 +65,31 @@ void Lcd::on_frame_interrupt() {
     ++periods_seen_;
 }
 
+namespace {
+
+// The eight pixels of a byte, 0 or 255 each, the leftmost from bit 7 (pixel_mask).
+using BytePixels = std::array<uint8_t, 8>;
+constexpr std::array<BytePixels, 256> make_byte_pixels() {
+    std::array<BytePixels, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int16_t i = 0; i < 8; ++i) table[size_t(b)][size_t(i)] = (b & pixel_mask(i)) ? 255 : 0;
+    return table;
+}
+constexpr std::array<BytePixels, 256> BYTE_PIXELS = make_byte_pixels();
+
+}  // namespace
+
+// A byte holds eight pixels side by side in both layouts: the frame's bytes are read
+// once and each is turned into its eight pixels at once.
 LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
-    LcdImage image{};
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-        for (int x = 0; x < LCD_WIDTH; ++x) {
-            const int16_t px = int16_t(x), py = int16_t(y);
-            const uint32_t offset =
-                frame.layout == LcdLayout::Mono ? mono_offset(px, py) : grey_offset(px, py);
-            const bool dark = memory.read8(frame.address + offset) & pixel_mask(px);
-            image[y * LCD_WIDTH + x] = dark ? 255 : 0;
+    std::array<uint8_t, LCD_FRAME_BYTES> bytes;
+    memory.read_block(frame.address, bytes);
+    LcdImage image;
+    for (int16_t y = 0; y < LCD_HEIGHT; ++y) {
+        for (int16_t x = 0; x < LCD_WIDTH; x += 8) {
+            const uint16_t offset =
+                frame.layout == LcdLayout::Mono ? mono_offset(x, y) : grey_offset(x, y);
+            std::memcpy(&image[size_t(y * LCD_WIDTH + x)], BYTE_PIXELS[bytes[offset]].data(), 8);
         }
     }
     return image;
@@ -81,20 +99,56 @@ LcdImage Lcd::render_current() const {
     return render(memory_, shown_);
 }
 
-LcdImage Lcd::render_blended() const {
+int Lcd::blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const {
     constexpr size_t PAST = BLEND_FRAMES - 1;
-    if (shown_.layout != LcdLayout::Plane || periods_seen_ < PAST) return render_current();
-    std::array<int, LCD_WIDTH * LCD_HEIGHT> sum{};
-    const auto add = [&](const LcdFrame& f) {
-        const LcdImage img = render(memory_, f);
-        for (size_t i = 0; i < img.size(); ++i) sum[i] += img[i];
-    };
-    add(shown_);
-    for (const LcdFrame& f : periods_) add(f);
-    LcdImage out{};
+    frames[0] = shown_;
+    if (shown_.layout != LcdLayout::Plane || periods_seen_ < PAST) return 1;
+    for (size_t i = 0; i < PAST; ++i) frames[i + 1] = periods_[i];
+    return BLEND_FRAMES;
+}
+
+LcdImage Lcd::render_blended() const {
+    std::array<LcdFrame, BLEND_FRAMES> frames;
+    const int count = blend_frames(frames);
+    if (count == 1) return render_current();
+    std::array<uint16_t, LCD_WIDTH * LCD_HEIGHT> sum{};
+    for (int f = 0; f < count; ++f) {
+        const LcdImage img = render(memory_, frames[size_t(f)]);
+        for (size_t i = 0; i < img.size(); ++i) sum[i] = uint16_t(sum[i] + img[i]);
+    }
+    LcdImage out;
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = uint8_t((sum[i] + BLEND_FRAMES / 2) / BLEND_FRAMES);
     return out;
+}
+
+bool Lcd::blend_source_is(const BlendSource& source) const {
+    std::array<LcdFrame, BLEND_FRAMES> frames;
+    const int count = blend_frames(frames);
+    if (count != source.count) return false;
+    for (size_t f = 0; f < size_t(count); ++f)
+        if (frames[f].address != source.frames[f].address ||
+            frames[f].layout != source.frames[f].layout)
+            return false;
+    std::array<uint8_t, LCD_FRAME_BYTES> now;
+    for (size_t f = 0; f < size_t(count); ++f) {
+        const uint32_t address = frames[f].address & ADDRESS_MASK;
+        const uint8_t* bytes = &memory_.all()[address];
+        if (address + LCD_FRAME_BYTES > ADDRESS_SPACE_BYTES) {  // wraps at the top
+            memory_.read_block(address, now);
+            bytes = now.data();
+        }
+        if (std::memcmp(bytes, &source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Lcd::take_blend_source(BlendSource& source) const {
+    source.count = blend_frames(source.frames);
+    for (size_t f = 0; f < size_t(source.count); ++f)
+        memory_.read_block(source.frames[f].address,
+                           std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
 }
 
 }  // namespace platform

@@ -60,6 +60,18 @@ class Lcd : public PortDevice {
     LcdImage render_blended() const;
     static LcdImage render(const Memory& memory, LcdFrame frame);
 
+    // What the blended picture is made of: the frames it reads and their bytes.
+    struct BlendSource {
+        std::array<LcdFrame, BLEND_FRAMES> frames{};
+        int count = 0;  // 0: never looked at
+        std::array<uint8_t, BLEND_FRAMES * LCD_FRAME_BYTES> bytes{};
+    };
+    // Whether render_blended would now read what `source` holds, so give the picture it
+    // gave when the source was taken: a recorder that looks at every frame compares
+    // these 2 KiB instead of rendering.
+    bool blend_source_is(const BlendSource& source) const;
+    void take_blend_source(BlendSource& source) const;
+
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t value) override;
     uint16_t in16(uint16_t port) override { return in8(port); }
@@ -67,6 +79,8 @@ class Lcd : public PortDevice {
 
   private:
     void latch();
+    // The frames render_blended reads, the one shown now first; their count.
+    int blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const;
 
     const Memory& memory_;
     // Until a program sets it, the LCD shows screen page 0 in mono layout.

@@ -48,22 +48,35 @@ std::vector<std::string> names_in(const fs::path& folder) {
 using test_support::is_root;
 using test_support::mode_of;
 
-TEST(HostWrite, ReplacesAFileAtomicallyKeepingItsPermissionBits) {
+// User data and output a run makes again differ only in the flushes to the disk, which
+// a test cannot see: each path rule holds for both.
+class HostWriteEitherKind : public testing::TestWithParam<HostWriteKind> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, HostWriteEitherKind,
+                         testing::Values(HostWriteKind::Kept, HostWriteKind::Remakeable),
+                         [](const auto& info) {
+                             return info.param == HostWriteKind::Kept ? "Kept" : "Remakeable";
+                         });
+
+TEST_P(HostWriteEitherKind, ReplacesAFileAtomicallyKeepingItsPermissionBits) {
     TempFolder dir;
     const std::string file = dir / "store.img";
     put_text(file, "old contents");
     ::chmod(file.c_str(), 0600);
-    ASSERT_EQ(host_write_file(file, BYTES), "");
+    fs::create_directory(dir.path / "elsewhere");
+    fs::create_hard_link(file, dir.path / "elsewhere/old.img");
+    ASSERT_EQ(host_write_file(file, BYTES, GetParam()), "");
     EXPECT_EQ(text_of(file), std::string(BYTES.begin(), BYTES.end()));
     EXPECT_EQ(mode_of(file) & 07777, 0600u);
+    // A new file took the name: the old one, under another name, was never written over.
+    EXPECT_EQ(text_of(dir / "elsewhere/old.img"), "old contents");
     // The temporary file was renamed into place: nothing else is left in the folder.
-    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"store.img"});
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"elsewhere", "store.img"}));
 }
 
-TEST(HostWrite, NewFileGetsTheUsualBitsOfTheUser) {
+TEST_P(HostWriteEitherKind, NewFileGetsTheUsualBitsOfTheUser) {
     TempFolder dir;
     const mode_t old_mask = ::umask(022);
-    ASSERT_EQ(host_write_file(dir / "new.bin", BYTES), "");
+    ASSERT_EQ(host_write_file(dir / "new.bin", BYTES, GetParam()), "");
     ::umask(old_mask);
     EXPECT_EQ(mode_of(dir / "new.bin") & 07777, 0644u);
     EXPECT_EQ(text_of(dir / "new.bin").size(), BYTES.size());
@@ -84,7 +97,7 @@ TEST(HostWrite, AScratchFileIsMadeInPlaceAndNeverOverAnotherName) {
     EXPECT_EQ(text_of(dir / "target"), "kept");
 }
 
-TEST(HostWrite, FollowsSymlinksAndLeavesThemLinks) {
+TEST_P(HostWriteEitherKind, FollowsSymlinksAndLeavesThemLinks) {
     TempFolder dir;
     fs::create_directory(dir.path / "real");
     put_text(dir / "real/store.img", "old");
@@ -93,7 +106,7 @@ TEST(HostWrite, FollowsSymlinksAndLeavesThemLinks) {
     fs::create_symlink(dir / "hop", dir.path / "link");  // a chain: absolute, then relative
     fs::create_symlink("real/absent.img", dir.path / "dangling");
 
-    ASSERT_EQ(host_write_file(dir / "link", BYTES), "");
+    ASSERT_EQ(host_write_file(dir / "link", BYTES, GetParam()), "");
     EXPECT_TRUE(S_ISLNK(mode_of(dir / "link")));
     EXPECT_TRUE(S_ISLNK(mode_of(dir / "hop")));
     EXPECT_EQ(text_of(dir / "real/store.img").size(), BYTES.size());
@@ -101,33 +114,33 @@ TEST(HostWrite, FollowsSymlinksAndLeavesThemLinks) {
     // The replace happened beside the target, not beside the link.
     EXPECT_EQ(names_in(dir.path / "real"), std::vector<std::string>{"store.img"});
 
-    ASSERT_EQ(host_write_file(dir / "dangling", BYTES), "");
+    ASSERT_EQ(host_write_file(dir / "dangling", BYTES, GetParam()), "");
     EXPECT_TRUE(S_ISLNK(mode_of(dir / "dangling")));
     EXPECT_EQ(text_of(dir / "real/absent.img").size(), BYTES.size());
 }
 
-TEST(HostWrite, WritesAFifoInPlace) {
+TEST_P(HostWriteEitherKind, WritesAFifoInPlace) {
     TempFolder dir;
     const std::string fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto reader = std::async(std::launch::async, [&] { return text_of(fifo); });
-    ASSERT_EQ(host_write_file(fifo, BYTES), "");
+    ASSERT_EQ(host_write_file(fifo, BYTES, GetParam()), "");
     EXPECT_EQ(reader.get(), std::string(BYTES.begin(), BYTES.end()));
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
 }
 
-TEST(HostWrite, WritesADeviceInPlaceAndNeverReplacesIt) {
+TEST_P(HostWriteEitherKind, WritesADeviceInPlaceAndNeverReplacesIt) {
     if (!is_root()) GTEST_SKIP() << "making a device node needs root";
     TempFolder dir;
     const std::string null = dir / "null";
     ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     EXPECT_EQ(host_write_fault(null), "");
-    ASSERT_EQ(host_write_file(null, BYTES), "");
+    ASSERT_EQ(host_write_file(null, BYTES, GetParam()), "");
     EXPECT_TRUE(S_ISCHR(mode_of(null)));
     EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"null"});
 }
 
-TEST(HostWrite, DashIsStandardOutput) {
+TEST_P(HostWriteEitherKind, DashIsStandardOutput) {
     TempFolder dir;
     const std::string captured = dir / "out";
     const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -135,7 +148,7 @@ TEST(HostWrite, DashIsStandardOutput) {
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
     ::dup2(file, STDOUT_FILENO);
-    const std::string fault = host_write_file("-", BYTES);
+    const std::string fault = host_write_file("-", BYTES, GetParam());
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
     ::close(file);
@@ -144,7 +157,7 @@ TEST(HostWrite, DashIsStandardOutput) {
     EXPECT_FALSE(fs::exists("-"));
 }
 
-TEST(HostWrite, RefusesWhatCannotBeWrittenBeforeAndWhenWriting) {
+TEST_P(HostWriteEitherKind, RefusesWhatCannotBeWrittenBeforeAndWhenWriting) {
     TempFolder dir;
     put_text(dir / "plain", "x");
     fs::create_directory(dir.path / "folder");
@@ -168,7 +181,7 @@ TEST(HostWrite, RefusesWhatCannotBeWrittenBeforeAndWhenWriting) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host_write_fault(c.path), c.fault) << c.path;
-        EXPECT_NE(host_write_file(c.path, BYTES), "") << c.path;
+        EXPECT_NE(host_write_file(c.path, BYTES, GetParam()), "") << c.path;
     }
     ::close(sock);
     for (const std::string& ok : {dir / "plain", dir / "new.png", std::string("-")})

@@ -28,6 +28,28 @@ TEST(Lcd, RendersEachLayoutFromItsOwnBytes) {
     }
 }
 
+// Every pixel of a frame of varied bytes, in both layouts, is the bit its formula names.
+TEST(Lcd, RendersEveryPixelOfAFrameFromItsBit) {
+    Memory mem;
+    uint32_t seed = 12345;
+    for (uint32_t i = 0; i < 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        mem.write8(0x1A200 + i, uint8_t(seed >> 16));
+    }
+    for (const LcdLayout layout : {LcdLayout::Mono, LcdLayout::Plane}) {
+        const LcdImage image = Lcd::render(mem, LcdFrame{0x1A200, layout});
+        for (int y = 0; y < LCD_HEIGHT; ++y)
+            for (int x = 0; x < LCD_WIDTH; ++x) {
+                const uint32_t offset = layout == LcdLayout::Mono
+                                            ? uint32_t(64 * (15 - x / 8) + (63 - y))
+                                            : uint32_t(1023 - 16 * y - x / 8);
+                const bool dark = mem.read8(0x1A200 + offset) & (0x80 >> (x % 8));
+                ASSERT_EQ(image[size_t(y * LCD_WIDTH + x)], dark ? 255 : 0)
+                    << "pixel " << x << "," << y << " layout " << int(layout);
+            }
+    }
+}
+
 // Drives the LCD through its ports as grey mode does.
 struct GreyLcd {
     Memory mem;
@@ -54,6 +76,22 @@ TEST(Lcd, BlendsThePlaneShownNowWithThePlaneOfTheLastPeriod) {
     const LcdImage blended = g.lcd.render_blended();
     EXPECT_EQ(blended[0], 128);
     EXPECT_EQ(blended[LCD_WIDTH * LCD_HEIGHT - 1], 128);
+    // A recorder that compares what the blend is made of sees a change of either plane's
+    // bytes, and of the planes shown, and nothing else.
+    Lcd::BlendSource source;
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
+    EXPECT_TRUE(g.lcd.blend_source_is(source));
+    g.mem.write8(0x1A200 + 1023, 0x7F);  // the plane of the last period
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
+    g.mem.write8(0x1AA00, 1);  // the plane shown now
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
+    g.lcd.take_blend_source(source);
+    g.mem.write8(0x1A600, 1);  // a back plane, not shown
+    EXPECT_TRUE(g.lcd.blend_source_is(source));
+    g.frame(0xA200);
+    EXPECT_FALSE(g.lcd.blend_source_is(source));
     // Back in mono layout the picture is seen as it is.
     g.lcd.out8(0x02, 0xC3);
     g.show(0xA200);
