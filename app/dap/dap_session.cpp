@@ -56,7 +56,10 @@ std::string base_name(const std::string& path) {
 
 void DapSession::Signals::pause_running() {
     const std::lock_guard<std::mutex> hold(lock);
-    if (debugger) debugger->request_pause();
+    if (debugger)
+        debugger->request_pause();
+    else if (!stopped)
+        pause_pending = true;
 }
 
 // The editor's leaving ends a run even while the script waits in a halt, where no
@@ -103,9 +106,14 @@ bool DapSession::leaving() const {
     return signals_->leaving;
 }
 
-void DapSession::set_running(bool running) {
+void DapSession::set_running(bool running, bool stopped) {
     const std::lock_guard<std::mutex> hold(signals_->lock);
     signals_->debugger = running ? &debugger_ : nullptr;
+    signals_->stopped = stopped;
+    if (running && signals_->pause_pending) {
+        signals_->pause_pending = false;
+        debugger_.request_pause();
+    }
 }
 
 void DapSession::add_handlers() {
@@ -382,7 +390,7 @@ Resume DapSession::stopped(const StopEvent& event, const PausedView& view) {
     struct StopScope {
         DapSession& session;
         StopScope(DapSession& s, const StopEvent& event, const PausedView& view) : session(s) {
-            session.set_running(false);
+            session.set_running(false, true);
             session.event_ = &event;
             session.view_ = &view;
             session.resume_.reset();

@@ -61,7 +61,7 @@ class DapSession : private interpreter::debug::DebugClient, private interpreter:
     void on_read_memory(const Request& r);
     void send_console(std::string_view bytes);
     std::string breakpoint_file(const std::string& path) const;
-    void set_running(bool running);
+    void set_running(bool running, bool stopped = false);
     bool leaving() const;
 
     void run_script();
@@ -83,6 +83,11 @@ class DapSession : private interpreter::debug::DebugClient, private interpreter:
         std::mutex lock;
         interpreter::debug::Debugger* debugger = nullptr;  // while the device runs
         bool leaving = false;                              // disconnect, or the input ended
+        // A pause asked for before the device runs (the editor may ask as soon as the
+        // configuration is answered) or between two passes waits for the next one;
+        // one asked for while the script is stopped has nothing to do.
+        bool pause_pending = false;
+        bool stopped = false;
         void pause_running();
     };
     class LeaveCheck;

@@ -138,6 +138,12 @@ int DapClient::finish() {
 
 bool DapClient::start(const std::string& program, const std::vector<int>& lines, Json launch,
                       const std::vector<std::string>& conditions) {
+    return prepare(program, lines, std::move(launch), conditions) &&
+           request("configurationDone")["success"] == true;
+}
+
+bool DapClient::prepare(const std::string& program, const std::vector<int>& lines, Json launch,
+                        const std::vector<std::string>& conditions) {
     const Json init = request("initialize", {{"adapterID", "nimbaro"}, {"linesStartAt1", true}});
     if (init["success"] != true) return false;
     if (launch.is_null()) launch = Json::object();
@@ -153,8 +159,7 @@ bool DapClient::start(const std::string& program, const std::vector<int>& lines,
     }
     const Json set =
         request("setBreakpoints", {{"source", {{"path", program}}}, {"breakpoints", breakpoints}});
-    if (set["success"] != true) return false;
-    return request("configurationDone")["success"] == true;
+    return set["success"] == true;
 }
 
 }  // namespace app::dap::testing

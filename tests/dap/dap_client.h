@@ -44,6 +44,9 @@ class DapClient {
     // usual start; false when a response was missing or refused.
     bool start(const std::string& program, const std::vector<int>& lines, Json launch = {},
                const std::vector<std::string>& conditions = {});
+    // The same without the configurationDone that lets the script start.
+    bool prepare(const std::string& program, const std::vector<int>& lines, Json launch = {},
+                 const std::vector<std::string>& conditions = {});
 
   private:
     Json next_message();

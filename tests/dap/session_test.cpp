@@ -403,8 +403,8 @@ TEST(DapSession, ReRunPlaysTheKeysAtTheSameMoments) {
     EXPECT_EQ(locals_of(dap).at("presses"), presses);
 }
 
-// Requests that reach a running script: a pause stops it wherever it is, a disconnect
-// ends it, and so does the end of the editor's input.
+// Requests that reach a running script: a pause stops it wherever it is, also one sent
+// before it started; a disconnect ends it, and so does the end of the editor's input.
 TEST(DapSession, RunningScriptIsPausedOrLeft) {
     const std::string program =
         script_file("running", "local n = 0\nwhile true do\n  n = n + 1\nend\n");
@@ -426,6 +426,15 @@ TEST(DapSession, RunningScriptIsPausedOrLeft) {
         DapClient dap;
         ASSERT_TRUE(dap.start(program, {}));
         EXPECT_EQ(dap.finish(), 0) << "the input's end ends a running script";
+    }
+    {
+        // The editor's pause right behind its configurationDone, before the script runs.
+        DapClient dap;
+        ASSERT_TRUE(dap.prepare(program, {}));
+        const int64_t configured = dap.send("configurationDone");
+        EXPECT_EQ(dap.request("pause", {{"threadId", 1}})["success"], true);
+        EXPECT_EQ(dap.response(configured)["success"], true);
+        EXPECT_EQ(stop_reason(dap), "pause");
     }
 }
 
