@@ -17,6 +17,7 @@
 #include "launcher/store_editor.h"
 #include "platform/machine/machine.h"
 #include "platform/memory/device_map.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "tests/store/store_fixture.h"
 
 namespace launcher_test {
@@ -78,9 +79,7 @@ struct DosVectorHook : ::testing::Test {
 
     void SetUp() override {
         machine.dos().set_drive('C', drive.path);
-        const std::vector<uint8_t> image = interpreter::make_interpreter_image();
-        std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        launcher_test::put_interpreter_file(drive.path);
         machine.add_format(interpreter::interpreter_format());
         machine.set_deadline_ns(600'000'000'000);
     }
@@ -132,11 +131,7 @@ TEST_F(DosVectorHook, SeesTheLaunchersOwnExitAndItsExecFailure) {
         platform::Machine m(store_test::quiet_settings(&console));
         store_test::TempFolder folder;
         m.dos().set_drive('C', folder.path);
-        if (c.interpreter_present) {
-            const std::vector<uint8_t> image = interpreter::make_interpreter_image();
-            std::ofstream(folder.path / "VALDRUNE.EXE", std::ios::binary)
-                .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-        }
+        if (c.interpreter_present) launcher_test::put_interpreter_file(folder.path);
         m.add_format(interpreter::interpreter_format());
         m.set_deadline_ns(600'000'000'000);
         const std::vector<uint8_t> data(10, 0);

@@ -30,6 +30,13 @@ struct KeyScript : platform::FrontEnd {
     }
 };
 
+// The interpreter's file on drive C, as the launcher looks for it.
+inline void put_interpreter_file(const fs::path& drive) {
+    const std::vector<uint8_t> image = interpreter::make_interpreter_image();
+    std::ofstream(drive / "VALDRUNE.EXE", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+}
+
 struct InterpreterSeen {
     bool ran = false;
     std::vector<uint8_t> launch_block;
@@ -58,9 +65,7 @@ struct LauncherFixture : store_test::StoreFixture {
 
     LauncherFixture() {
         machine.dos().set_drive('C', drive.path);
-        const std::vector<uint8_t> image = interpreter::make_interpreter_image();
-        std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        put_interpreter_file(drive.path);
         machine.add_format(platform::ExecutableFormat{
             "stand-in interpreter", interpreter::is_interpreter_image,
             [this] { return std::make_unique<StandInInterpreter>(interpreter); }});

@@ -159,9 +159,7 @@ TEST(LauncherToInterpreter, TheInterpreterRunsTheChosenScriptFromTheStore) {
     platform::Machine machine(store_test::quiet_settings(&console));
     TempFolder drive;
     machine.dos().set_drive('C', drive.path);
-    const std::vector<uint8_t> image = interpreter::make_interpreter_image();
-    std::ofstream(drive.path / "VALDRUNE.EXE", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    put_interpreter_file(drive.path);
     machine.add_format(interpreter::interpreter_format());
     machine.set_deadline_ns(600'000'000'000);
     const std::string source = "not a chunk";
