@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/dap/dap_session.h"
+#include "app/run/stop_signals.h"
 
 namespace app {
 
@@ -17,6 +18,9 @@ namespace {
 int serve_editor() {
     // An editor that goes away closes our output; its end is seen on the input.
     std::signal(SIGPIPE, SIG_IGN);
+    // A stop signal ends the session as the editor's leaving does: the run stops at its
+    // next moment and its store is written back.
+    const StopSignals stop_signals;
     dap::MessageOut out([](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
@@ -24,7 +28,9 @@ int serve_editor() {
     dap::DapSession session(out, [](char* into, size_t size) -> long {
         return long(::read(STDIN_FILENO, into, size));
     });
-    return session.serve();
+    const int status = session.serve();
+    if (const int signal = StopSignals::requested()) return stop_status(signal);
+    return status;
 }
 
 }  // namespace

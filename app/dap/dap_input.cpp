@@ -1,8 +1,10 @@
 #include "app/dap/dap_input.h"
 
+#include <chrono>
 #include <thread>
 
 #include "app/dap/dap_messages.h"
+#include "app/run/stop_signals.h"
 
 namespace app::dap {
 
@@ -44,7 +46,11 @@ InputQueue::InputQueue(ByteSource source, Heard heard) : shared_(std::make_share
 
 Frame InputQueue::pop() {
     std::unique_lock<std::mutex> hold(shared_->lock);
-    shared_->arrived.wait(hold, [this] { return !shared_->frames.empty() || shared_->ended; });
+    // A stop signal is the input's end: its handler can only note it, so the wait looks.
+    constexpr auto LOOK_FOR_SIGNAL = std::chrono::milliseconds(50);
+    while (!shared_->arrived.wait_for(
+        hold, LOOK_FOR_SIGNAL, [this] { return !shared_->frames.empty() || shared_->ended; }))
+        if (StopSignals::requested()) return Frame{};
     if (shared_->frames.empty()) return Frame{};
     Frame frame = std::move(shared_->frames.front());
     shared_->frames.pop_front();

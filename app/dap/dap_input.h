@@ -22,8 +22,8 @@ class InputQueue {
     // Starts reading `source` at once; the thread ends with the input.
     using Heard = std::function<void(const std::string& command, bool ended)>;
     InputQueue(ByteSource source, Heard heard);
-    // Waits for the next frame; the end of the input comes as a frame of kind End, and
-    // again on every later call.
+    // Waits for the next frame; the end of the input, or a stop signal, comes as a frame
+    // of kind End, and again on every later call.
     Frame pop();
     std::optional<Frame> try_pop();
 

@@ -10,6 +10,7 @@
 #include "app/dap/base64.h"
 #include "app/dap/code_lines.h"
 #include "app/dap/dap_pass.h"
+#include "app/run/stop_signals.h"
 #include "app/store/store_session.h"
 
 namespace app::dap {
@@ -69,7 +70,7 @@ class DapSession::LeaveCheck : public platform::FrontEnd {
     explicit LeaveCheck(Signals& signals) : signals_(signals) {}
     void on_time(platform::Machine&) override {
         const std::lock_guard<std::mutex> hold(signals_.lock);
-        if (signals_.leaving) throw Disconnect{};
+        if (signals_.leaving || StopSignals::requested()) throw Disconnect{};
     }
 
   private:
@@ -103,7 +104,7 @@ DapSession::~DapSession() {
 
 bool DapSession::leaving() const {
     const std::lock_guard<std::mutex> hold(signals_->lock);
-    return signals_->leaving;
+    return signals_->leaving || StopSignals::requested();
 }
 
 void DapSession::set_running(bool running, bool stopped) {

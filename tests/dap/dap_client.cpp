@@ -136,6 +136,10 @@ int DapClient::finish() {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
+void DapClient::send_signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
 bool DapClient::start(const std::string& program, const std::vector<int>& lines, Json launch,
                       const std::vector<std::string>& conditions) {
     return prepare(program, lines, std::move(launch), conditions) &&

@@ -39,6 +39,7 @@ class DapClient {
 
     // Closes the adapter's input; its exit status (-1 when it did not end in time).
     int finish();
+    void send_signal(int signal) const;
 
     // initialize, launch, breakpoints on `lines` of `program`, configurationDone: the
     // usual start; false when a response was missing or refused.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -337,17 +338,20 @@ TEST(DapSession, ReRunsStartFromTheStoreAsItWasAndItsSavesAreKeptOnce) {
 
 // The editor's leaving ends the run wherever it is, and what the script saved so far is
 // in the store afterwards, as when a user stops nimbaro run: leaving while the script
-// waits, while it is stopped, and by the end of the editor's input.
+// waits, while it is stopped, by the end of the editor's input, and by a stop signal.
 TEST(DapSession, LeavingMidRunKeepsTheSavesMadeSoFar) {
-    enum class Leave { DisconnectRunning, DisconnectStopped, InputEnds };
+    enum class Leave { Disconnect, InputEnds, Terminate };
     const struct {
         const char* name;
         Leave how;
         std::vector<int> breakpoints;
+        int status;
     } cases[] = {
-        {"disconnect while waiting", Leave::DisconnectRunning, {}},
-        {"disconnect while stopped", Leave::DisconnectStopped, {4}},
-        {"input ends while waiting", Leave::InputEnds, {}},
+        {"disconnect while waiting", Leave::Disconnect, {}, 0},
+        {"disconnect while stopped", Leave::Disconnect, {4}, 0},
+        {"input ends while waiting", Leave::InputEnds, {}, 0},
+        {"SIGTERM while waiting", Leave::Terminate, {}, 143},
+        {"SIGTERM while stopped", Leave::Terminate, {4}, 143},
     };
     const std::string program =
         script_file("leaving",
@@ -360,17 +364,18 @@ TEST(DapSession, LeavingMidRunKeepsTheSavesMadeSoFar) {
         ASSERT_EQ(std::system((std::string(NIMBARO_EXE) + " store new " + store).c_str()), 0);
         DapClient dap;
         ASSERT_TRUE(dap.start(program, c.breakpoints, {{"store", store}}));
-        if (c.how == Leave::DisconnectStopped) {
+        if (!c.breakpoints.empty()) {
             ASSERT_EQ(stop_reason(dap), "breakpoint");
         } else {
             while (dap.output().find("saved") == std::string::npos) {
                 ASSERT_FALSE(dap.event("output").is_null()) << dap.output();
             }
         }
-        if (c.how != Leave::InputEnds) {
+        if (c.how == Leave::Disconnect) {
             EXPECT_EQ(dap.request("disconnect")["success"], true);
         }
-        EXPECT_EQ(dap.finish(), 0);
+        if (c.how == Leave::Terminate) dap.send_signal(SIGTERM);
+        EXPECT_EQ(dap.finish(), c.status);
         const std::string saves = std::string(NIMBARO_EXE) + " store saves " + store + " 1";
         FILE* listing = ::popen(saves.c_str(), "r");
         ASSERT_NE(listing, nullptr);
