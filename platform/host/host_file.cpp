@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/host/host_path.h"
 
@@ -76,28 +77,28 @@ std::string write_in_place(const std::string& target, std::span<const uint8_t> b
 // new file's data before the rename returns, which takes milliseconds, as long as the
 // flushes would. A replace without the flushes swaps the two names instead, in one
 // atomic step (the path never goes missing), and removes the old file under the
-// temporary name. True when done so; false leaves the temporary file as it was, for a
-// plain rename.
-bool swap_into_place(const std::string& temporary, const std::string& target,
-                     const struct stat& old) {
+// temporary name. Empty when done so; nullopt leaves the temporary file as it was, for a
+// plain rename; else why the name was left as it is.
+std::optional<std::string> swap_into_place(const std::string& temporary,
+                                           const std::string& target) {
 #if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
-        return false;  // a filesystem without the swap, or the old file is gone
+        return std::nullopt;  // a filesystem without the swap, or the old file is gone
     struct stat swapped {};
-    if (::lstat(temporary.c_str(), &swapped) == 0 && swapped.st_dev == old.st_dev &&
-        swapped.st_ino == old.st_ino) {
+    if (::lstat(temporary.c_str(), &swapped) == 0 && S_ISREG(swapped.st_mode)) {
         ::unlink(temporary.c_str());
-        return true;
+        return std::string();
     }
-    // Something else took the target's name after it was looked at: swapped back, it
-    // meets the plain rename as it would have. Should that fail, the new file is in
-    // place and the other thing stays under the temporary name, not removed.
-    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0;
+    // What took the target's name after it was looked at is no plain file (a link, a
+    // FIFO, a folder): it gets its name back and is not replaced.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+        return "changed while it was written; what took its name is kept as " + temporary;
+    ::unlink(temporary.c_str());
+    return std::string("changed into something other than a file while it was written");
 #else
     (void)temporary;
     (void)target;
-    (void)old;
-    return false;
+    return std::nullopt;
 #endif
 }
 
@@ -130,9 +131,11 @@ std::string replace_atomically(const std::string& target, const struct stat* old
         forget_unfinished();
         return "cannot be flushed to the disk: " + os_words(error);
     }
-    if (!flushed && old && swap_into_place(temporary, target, *old)) {
-        forget_unfinished();
-        return {};
+    if (!flushed && old) {
+        if (auto swapped = swap_into_place(temporary, target)) {
+            forget_unfinished();
+            return *swapped;
+        }
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
