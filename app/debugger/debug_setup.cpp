@@ -1,13 +1,13 @@
 #include "app/debugger/debug_setup.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace app {
 
 namespace {
 std::vector<std::string> lines_of(const std::string& path) {
     std::vector<std::string> lines;
-    std::ifstream in(path);
+    std::istringstream in(read_named_source(path));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));

@@ -18,17 +18,6 @@ using interpreter::ScriptFrame;
 // So many active functions that they, not the data, are what filled the memory.
 constexpr size_t DEEP_STACK = 200;
 
-// Lua source is text of any length a person writes; far below this.
-constexpr uint64_t MAX_SOURCE_BYTES = 16u << 20;
-
-// A source file's text, when the chunk's name is a file that can be read from here. A
-// chunk may name anything: only a plausible regular file is read, so a FIFO or a device
-// named there neither blocks nor floods the memory.
-std::string read_named_source(const std::string& path) {
-    const platform::HostRead file = platform::host_read_file(path, MAX_SOURCE_BYTES, "a source");
-    return file.ok() ? std::string(file.bytes.begin(), file.bytes.end()) : std::string();
-}
-
 std::string source_line(const std::string& text, int line) {
     if (line < 1) return {};
     size_t start = 0;
@@ -131,6 +120,15 @@ std::string headline(const ScriptFailure& failure, const ScriptFrame* top) {
 }
 
 }  // namespace
+
+// Lua source is text of any length a person writes; far below this. A chunk may name
+// anything: only a plausible regular file is read, so a FIFO or a device named there
+// neither blocks nor floods the memory.
+std::string read_named_source(const std::string& path) {
+    constexpr uint64_t MAX_SOURCE_BYTES = 16u << 20;
+    const platform::HostRead file = platform::host_read_file(path, MAX_SOURCE_BYTES, "a source");
+    return file.ok() ? std::string(file.bytes.begin(), file.bytes.end()) : std::string();
+}
 
 std::string source_display_name(const std::string& source) {
     if (!source.empty() && (source[0] == '@' || source[0] == '=')) return source.substr(1);

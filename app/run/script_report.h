@@ -77,6 +77,10 @@ class ScriptReport : public interpreter::ScriptObserver {
 std::string format_failure(const interpreter::ScriptFailure& failure,
                            std::string (*read_source)(const std::string& path));
 
+// A source file's text, when the path names a file that can be read from here; empty
+// when it does not (a FIFO, a device, a folder, too large).
+std::string read_named_source(const std::string& path);
+
 // "games/race.lua" for the chunk source "@games/race.lua", "MAIN" for "=MAIN".
 std::string source_display_name(const std::string& source);
 
