@@ -350,6 +350,12 @@ class Evaluator {
 
   private:
     LdevDebugValue make_string(std::string text) {
+        // Far more than the device could hold: a crafted expression that doubles a long
+        // string again and again must not take the host's memory.
+        constexpr size_t MAX_STRING_BYTES = 1u << 20;
+        made_bytes_ += text.size();
+        if (made_bytes_ > MAX_STRING_BYTES)
+            throw EvalError("the expression makes more than 1 MiB of strings");
         strings_.push_back(std::move(text));
         LdevDebugValue v;
         v.type = LUA_TSTRING;
@@ -460,6 +466,7 @@ class Evaluator {
 
     const ExpressionScope& scope_;
     std::deque<std::string>& strings_;
+    size_t made_bytes_ = 0;
 };
 
 }  // namespace

@@ -257,6 +257,13 @@ std::string repeated(std::string first, const std::string& then, int times) {
     return first;
 }
 
+// `leaf` joined with itself `depth` times over as a balanced tree: each level doubles the
+// bytes the expression makes.
+std::string doubled(const std::string& leaf, int depth) {
+    return depth == 0 ? leaf
+                      : "(" + doubled(leaf, depth - 1) + " .. " + doubled(leaf, depth - 1) + ")";
+}
+
 TEST(Debugger, EvaluatesExpressionsInThePausedScope) {
     struct Case {
         std::string expression;
@@ -298,6 +305,8 @@ TEST(Debugger, EvaluatesExpressionsInThePausedScope) {
         {repeated("1", " + 1", 10000), nested, false},
         {repeated("name", " .. name", 10000), nested, false},
         {"'" + std::string(100000, 'x') + "'", "\"" + std::string(64, 'x') + "\"...", true},
+        {doubled("'" + std::string(100000, 'x') + "'", 4),
+         "the expression makes more than 1 MiB of strings", false},
     };
     Client client;
     client.dbg.set_breakpoints({{"script.lua", 6, {}}});
