@@ -122,8 +122,12 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
 
     const Breakpoint* breakpoint_at(const LdevDebugPoint& p) const {
         if (!breakpoints_enabled) return nullptr;
-        for (const Breakpoint& b : breakpoints)
-            if (b.line == p.line && same_file(file_of(p.source), b.file)) return &b;
+        std::optional<std::string> file;  // made only when a line matches
+        for (const Breakpoint& b : breakpoints) {
+            if (b.line != p.line) continue;
+            if (!file) file = file_of(p.source);
+            if (same_file(*file, b.file)) return &b;
+        }
         return nullptr;
     }
 
@@ -137,7 +141,9 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         }
         std::optional<StopReason> reason;
         std::string message;
-        if (pause.exchange(false)) reason = StopReason::Pause;
+        // Read before it is cleared: a plain load is all most instructions need.
+        if (pause.load(std::memory_order_relaxed) && pause.exchange(false))
+            reason = StopReason::Pause;
         if (!reason && target && count == *target) {
             reason = StopReason::Instruction;
             target.reset();
@@ -156,7 +162,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
                 reason = StopReason::Step;
         }
         entry_pending = false;
-        if (reason) stop(*reason, {file_of(p.source), p.line}, message, p.depth, line);
+        if (reason) stop(*reason, SourceLine{file_of(p.source), p.line}, message, p.depth, line);
         ++count;
     }
 
@@ -185,15 +191,19 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
     // A stop in the middle of a line (back in a caller after a return, at an error, at a
     // pause) steps back to the start of that line; one at a line's start, to the start
     // of the line before.
-    void stop(StopReason reason, SourceLine where, std::string message, int depth,
+    // `where` by default: the innermost frame's line.
+    void stop(StopReason reason, std::optional<SourceLine> where, std::string message, int depth,
               bool at_line_start) {
+        frames = read_frames();
         StopEvent event;
         event.reason = reason;
-        event.where = std::move(where);
+        if (where)
+            event.where = std::move(*where);
+        else if (!frames.empty())
+            event.where = frames.front().frame.where;
         event.message = std::move(message);
         event.instruction_count = count;
         event.previous_line_start = at_line_start ? previous_line_start : line_start;
-        frames = read_frames();
         const Resume resume = client.stopped(event, *this);
         frames.clear();
         tables.clear();
@@ -236,10 +246,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
         } else if (status == LUA_ERRERR) {
             message = "error in error handling";
         }
-        const std::vector<FrameRef> now = read_frames();
-        SourceLine where;
-        if (!now.empty()) where = now.front().frame.where;
-        stop(StopReason::Error, where, message, 0, false);
+        stop(StopReason::Error, std::nullopt, message, 0, false);
         mode = StepMode::None;  // the error unwinds whatever was asked
     }
 
@@ -413,8 +420,7 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
 
     MemoryFigures memory() const override {
         MemoryFigures m;
-        m.bytes_in_use =
-            size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
+        m.bytes_in_use = ldev_debug_bytes(L);
         m.high_water = std::max(high_water, m.bytes_in_use);
         m.limit_kb = unsigned(lua_gc(L, LDEV_GCGETMEMLIMIT, 0));
         m.heap_used = ldev_heap_used(L);
