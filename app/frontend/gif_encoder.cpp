@@ -1,6 +1,6 @@
 #include "app/frontend/gif_encoder.h"
+#include "app/image/runtime_library.h"
 
-#include <dlfcn.h>
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -40,23 +40,13 @@ constexpr const char* GIF_LIBRARY = "libgif.so.7";
 // The functions, or null with the reason in `why`. Loaded once; the library stays.
 const GifLibrary* gif_library(std::string& why) {
     static GifLibrary functions;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        void* library = dlopen(GIF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* error = dlerror();
-            failure = std::string("cannot load ") + GIF_LIBRARY + ": " + (error ? error : "");
-        }
-#define NIMBARO_GIF_RESOLVE(name)                                                    \
-    if (library && failure.empty()) {                                                \
-        functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-        if (!functions.name) failure = std::string(GIF_LIBRARY) + " lacks " #name;   \
-    }
-        NIMBARO_GIF_FUNCTIONS(NIMBARO_GIF_RESOLVE)
+    static const std::string failure =
+        load_runtime_library(GIF_LIBRARY, [](const SymbolLookup& symbol) {
+#define NIMBARO_GIF_RESOLVE(name) \
+    functions.name = reinterpret_cast<decltype(&::name)>(symbol(#name));
+            NIMBARO_GIF_FUNCTIONS(NIMBARO_GIF_RESOLVE)
 #undef NIMBARO_GIF_RESOLVE
-    }
+        });
     if (!failure.empty()) {
         why = failure;
         return nullptr;

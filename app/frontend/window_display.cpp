@@ -1,7 +1,7 @@
 #include "app/frontend/window_display.h"
+#include "app/image/runtime_library.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -58,23 +58,13 @@ constexpr const char* SDL_LIBRARY = "libSDL2-2.0.so.0";
 // The functions, or null with the reason in why. Loaded once; the library stays.
 const Sdl* load_sdl(std::string& why) {
     static Sdl functions;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        void* library = dlopen(SDL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* error = dlerror();
-            failure = std::string("cannot load ") + SDL_LIBRARY + ": " + (error ? error : "");
-        }
-#define NIMBARO_SDL_RESOLVE(name)                                                    \
-    if (library && failure.empty()) {                                                \
-        functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-        if (!functions.name) failure = std::string(SDL_LIBRARY) + " lacks " #name;   \
-    }
-        NIMBARO_SDL_FUNCTIONS(NIMBARO_SDL_RESOLVE)
+    static const std::string failure =
+        load_runtime_library(SDL_LIBRARY, [](const SymbolLookup& symbol) {
+#define NIMBARO_SDL_RESOLVE(name) \
+    functions.name = reinterpret_cast<decltype(&::name)>(symbol(#name));
+            NIMBARO_SDL_FUNCTIONS(NIMBARO_SDL_RESOLVE)
 #undef NIMBARO_SDL_RESOLVE
-    }
+        });
     if (!failure.empty()) {
         why = failure;
         return nullptr;

@@ -1,6 +1,6 @@
 #include "app/image/png_library.h"
 
-#include <dlfcn.h>
+#include "app/image/runtime_library.h"
 
 namespace app {
 
@@ -15,23 +15,13 @@ constexpr const char* PNG_LIBRARY = NIMBARO_PNG_NAME(PNG_LIBPNG_VER_SONUM);
 
 const PngLibrary* png_library(std::string& why) {
     static PngLibrary functions;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        void* library = dlopen(PNG_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* error = dlerror();
-            failure = std::string("cannot load ") + PNG_LIBRARY + ": " + (error ? error : "");
-        }
-#define NIMBARO_PNG_RESOLVE(name)                                                    \
-    if (library && failure.empty()) {                                                \
-        functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-        if (!functions.name) failure = std::string(PNG_LIBRARY) + " lacks " #name;   \
-    }
-        NIMBARO_PNG_FUNCTIONS(NIMBARO_PNG_RESOLVE)
+    static const std::string failure =
+        load_runtime_library(PNG_LIBRARY, [](const SymbolLookup& symbol) {
+#define NIMBARO_PNG_RESOLVE(name) \
+    functions.name = reinterpret_cast<decltype(&::name)>(symbol(#name));
+            NIMBARO_PNG_FUNCTIONS(NIMBARO_PNG_RESOLVE)
 #undef NIMBARO_PNG_RESOLVE
-    }
+        });
     if (!failure.empty()) {
         why = failure;
         return nullptr;
