@@ -132,9 +132,9 @@ bool Lcd::blend_source_is(const BlendSource& source) const {
             return false;
     std::array<uint8_t, LCD_FRAME_BYTES> now;
     for (size_t f = 0; f < size_t(count); ++f) {
-        const uint32_t address = frames[f].address & ADDRESS_MASK;
-        const uint8_t* bytes = &memory_.all()[address];
-        if (address + LCD_FRAME_BYTES > ADDRESS_SPACE_BYTES) {  // wraps at the top
+        const uint32_t address = frames[f].address;
+        const uint8_t* bytes = memory_.at(address);
+        if (!memory_.contiguous(address, LCD_FRAME_BYTES)) {  // wraps at the top
             memory_.read_block(address, now);
             bytes = now.data();
         }
