@@ -6,16 +6,12 @@
 
 #include "app/dap/code_lines.h"
 #include "app/keys/key_script.h"
-#include "app/run/host_files.h"
 #include "app/run/run_options.h"
 #include "app/run/script_source.h"
 
 namespace app::dap {
 
 namespace {
-
-// As nimbaro run takes a script: source a person writes, or a chunk far smaller.
-constexpr uint64_t MAX_SCRIPT_BYTES = 16u << 20;
 
 std::array<uint8_t, 3> drawn_seed() {
     std::random_device random;
@@ -54,7 +50,7 @@ Expected<LaunchPlan> plan_launch(const Request& request) {
     auto keys = parse_key_script(args.text("keys", ""));
     if (!keys) return Fault{keys.fault().status, "launch: keys: " + keys.fault().message};
     plan.keys = std::move(*keys);
-    auto bytes = read_host_file(plan.program, MAX_SCRIPT_BYTES, "a script can be");
+    auto bytes = read_script_file(plan.program);
     if (!bytes) return bytes.fault();
     if (is_device_chunk(*bytes)) {
         plan.chunk = std::move(*bytes);

@@ -17,8 +17,12 @@ bool is_device_chunk(std::span<const uint8_t> bytes) {
            bytes[3] == 'a';
 }
 
+Expected<std::vector<uint8_t>> read_script_file(const std::string& path) {
+    return read_host_file(path, MAX_SCRIPT_BYTES, "a script can be");
+}
+
 Expected<std::vector<uint8_t>> script_chunk(const std::string& path) {
-    auto bytes = read_host_file(path, MAX_SCRIPT_BYTES, "a script can be");
+    auto bytes = read_script_file(path);
     if (!bytes) return bytes.fault();
     if (is_device_chunk(*bytes)) return std::move(*bytes);
     return compile_source(std::string(bytes->begin(), bytes->end()), path);

@@ -13,6 +13,8 @@ namespace app {
 
 bool is_device_chunk(std::span<const uint8_t> bytes);
 
+// A script file's bytes, source or chunk, once its kind and size are checked.
+Expected<std::vector<uint8_t>> read_script_file(const std::string& path);
 // The chunk of a script file; a compile error is the compiler's "FILE:LINE: message".
 Expected<std::vector<uint8_t>> script_chunk(const std::string& path);
 // Source text to a chunk, under the file name errors are to name.
