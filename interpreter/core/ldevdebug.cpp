@@ -136,11 +136,6 @@ LdevDebugValue ldev_debug_environment(lua_State* L, int ci) {
     return v;
 }
 
-LdevDebugValue ldev_debug_top(lua_State* L) {
-    if (L->top <= L->base) return {};
-    return value_of(L, L->top - 1);
-}
-
 size_t ldev_debug_table_slots(const void* table) {
     const Table* t = table_of(table);
     return static_cast<size_t>(t->sizearray) + static_cast<size_t>(sizenode(t));

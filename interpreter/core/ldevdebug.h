@@ -52,8 +52,6 @@ bool ldev_debug_local(lua_State* L, int ci, int n, const char** name, LdevDebugV
 bool ldev_debug_upvalue(lua_State* L, int ci, int n, const char** name, LdevDebugValue* value);
 // The environment (globals) of the function at the level; its table or nil.
 LdevDebugValue ldev_debug_environment(lua_State* L, int ci);
-// The value on top of the stack (the error being raised).
-LdevDebugValue ldev_debug_top(lua_State* L);
 
 // A table's slots: its array part, then its hash part. A slot may be empty.
 size_t ldev_debug_table_slots(const void* table);

@@ -11,6 +11,7 @@
 #include "interpreter/core/ldevice.h"
 #include "interpreter/debug/expression.h"
 #include "interpreter/debug/value_text.h"
+#include "interpreter/diagnostics/error_watch.h"
 #include "interpreter/host/host.h"
 #include "interpreter/host/work_file.h"
 #include "scriptapi/slot_entry.h"
@@ -234,18 +235,8 @@ struct Debugger::Engine final : PausedView, ExpressionScope {
     }
 
     void error_stop(int status) {
-        std::string message = "not enough memory";
-        if (status == LUA_ERRRUN) {
-            const LdevDebugValue v = ldev_debug_top(L);
-            if (v.type == LUA_TSTRING)
-                message.assign(v.bytes, v.length);
-            else if (v.type == LUA_TNUMBER)
-                message = number_text(v.number, precision());
-            else
-                message = "(error object is a " + type_name(v.type) + " value)";
-        } else if (status == LUA_ERRERR) {
-            message = "error in error handling";
-        }
+        std::string message = error_message(L, status);
+        if (message.empty()) message = "not enough memory";
         stop(StopReason::Error, std::nullopt, message, 0, false);
         mode = StepMode::None;  // the error unwinds whatever was asked
     }

@@ -44,7 +44,8 @@ bool raised_by_error_function(lua_State* L) {
 
 ScriptFailureKind kind_of(lua_State* L, int status, const std::string& message) {
     if (status == LUA_ERRMEM) return ScriptFailureKind::OutOfMemory;
-    if (status == LUA_ERRERR) return ScriptFailureKind::StackOverflow;  // overflow while handling one
+    if (status == LUA_ERRERR)
+        return ScriptFailureKind::StackOverflow;  // overflow while handling one
     if (ends_with(message, "stack overflow") && !raised_by_error_function(L))
         return ScriptFailureKind::StackOverflow;
     return ScriptFailureKind::Error;
@@ -52,11 +53,16 @@ ScriptFailureKind kind_of(lua_State* L, int status, const std::string& message) 
 
 }  // namespace
 
+std::string error_message(lua_State* L, int status) {
+    // Only a run-time error has its value on the stack when it is raised.
+    if (status == LUA_ERRRUN) return error_text(L);
+    if (status == LUA_ERRERR) return "error in error handling";
+    return {};
+}
+
 ScriptFailure read_failure(lua_State* L, int status) {
     ScriptFailure failure;
-    // Only a run-time error has its value on the stack when it is raised.
-    if (status == LUA_ERRRUN) failure.message = error_text(L);
-    if (status == LUA_ERRERR) failure.message = "error in error handling";
+    failure.message = error_message(L, status);
     failure.kind = kind_of(L, status, failure.message);
     CallStack stack = read_call_stack(L);
     failure.frames = std::move(stack.frames);

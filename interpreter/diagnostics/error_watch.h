@@ -36,5 +36,9 @@ class ScriptErrorWatch {
 // What an error being raised in L looks like (the function the watch uses; exposed so
 // tests can read a state of their own at an error).
 ScriptFailure read_failure(lua_State* L, int status);
+// The error's own words as the device prints them: the value raised (a string, a number
+// at the run's precision, or what kind of value it is), "error in error handling"; empty
+// for a memory error, which has no value.
+std::string error_message(lua_State* L, int status);
 
 }  // namespace interpreter
