@@ -64,13 +64,18 @@ mode_t new_file_mode() {
 #endif
 }
 
+// The bytes through `fd`, which is closed after them; empty when all went.
+std::string write_and_close(int fd, std::span<const uint8_t> bytes) {
+    std::string fault = write_all(fd, bytes);
+    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
+    return fault;
+}
+
 // A device or a FIFO keeps its place: the bytes go through it as through any writer.
 std::string write_in_place(const std::string& target, std::span<const uint8_t> bytes) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return os_words(errno);
-    std::string fault = write_all(fd, bytes);
-    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
-    return fault;
+    return write_and_close(fd, bytes);
 }
 
 // Renaming a new file over an old one makes some filesystems (ext4) start writing the
@@ -228,8 +233,7 @@ std::string host_write_scratch_file(const std::string& path, std::span<const uin
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                new_file_mode());
     if (fd < 0) return os_words(errno);
-    std::string fault = write_all(fd, bytes);
-    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
+    std::string fault = write_and_close(fd, bytes);
     if (!fault.empty()) ::unlink(path.c_str());
     return fault;
 }
