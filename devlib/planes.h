@@ -35,7 +35,9 @@ constexpr uint8_t odd_pattern(int16_t y) {
     return (y & 1) ? 0xAA : 0x55;
 }
 
-// The three back planes as one byte array indexed by plane-0 offset.
+// The three back planes as one byte array indexed by plane-0 offset. A wild offset
+// reaches up to 64 KiB past them, so taking the planes counts as a write anywhere; the
+// object lives only for one drawing call, which never halts.
 class BackPlanes {
   public:
     explicit BackPlanes(Device& d) : base_(d.mem().at(BACK_PLANE0)) {}

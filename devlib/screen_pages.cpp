@@ -9,13 +9,17 @@
 namespace devlib {
 
 void scr_refresh(Device& d) {
+    platform::Memory& memory = d.mem();
+    const platform::Memory& source = memory;
     for (int k = 0; k < 3; ++k)
-        std::memcpy(d.mem().at(front_plane(k)), d.mem().at(back_plane(k)), PAGE_BYTES);
+        std::memcpy(memory.writable(front_plane(k), PAGE_BYTES), source.at(back_plane(k)),
+                    PAGE_BYTES);
 }
 
 void scr_load(Device& d, std::span<const uint8_t, GREY_PICTURE_BYTES> picture) {
     for (int k = 0; k < 3; ++k)
-        std::memcpy(d.mem().at(back_plane(k)), picture.data() + PAGE_BYTES * k, PAGE_BYTES);
+        std::memcpy(d.mem().writable(back_plane(k), PAGE_BYTES), picture.data() + PAGE_BYTES * k,
+                    PAGE_BYTES);
 }
 
 void scr_load(Device& d, platform::FarPtr picture) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/cli/report.h"
 #include "app/frontend/interactive_display.h"
@@ -162,7 +163,7 @@ int keep_results(const CheckedRunOptions& options, const DeviceSession& session,
     if (!options.screenshot.empty())
         keep(write_lcd_picture(options.screenshot, capture.picture(machine)));
     if (!options.dump_memory.empty())
-        keep(write_host_file(options.dump_memory, machine.memory().all()));
+        keep(write_host_file(options.dump_memory, std::as_const(machine.memory()).all()));
     if (!options.record_keys.empty())
         keep(write_host_file(options.record_keys,
                              std::span(reinterpret_cast<const uint8_t*>(recorded_keys.data()),

@@ -42,7 +42,8 @@ constexpr uint16_t ERROR_MESSAGE_WAIT = 250;
 // the top of memory is gathered first, as the address space wraps there.
 int load_chunk(Host& host, lua_State* L) {
     const uint32_t start = host.chunk.linear();
-    const char* bytes = reinterpret_cast<const char*>(host.mem().at(start));
+    const platform::Memory& memory = host.mem();
+    const char* bytes = reinterpret_cast<const char*>(memory.at(start));
     std::vector<char> gathered;
     if (!host.mem().contiguous(start, host.chunk_length)) {
         gathered.resize(host.chunk_length);

@@ -70,9 +70,10 @@ void Console::scroll_up() {
     // Mono layout keeps each 8-pixel column's rows together, bottom row first: row y
     // moving to row y - 8 is the column's bytes moving 8 further on.
     constexpr uint32_t COLUMN_BYTES = SCREEN_HEIGHT;
+    uint8_t* screen = memory_.writable(SCREEN_LINEAR, PAGE_BYTES);
     for (int column = 0; column < CONSOLE_COLUMNS; ++column) {
         const int16_t x = int16_t(8 * column);
-        uint8_t* bottom = memory_.at(SCREEN_LINEAR + mono_offset(x, SCREEN_HEIGHT - 1));
+        uint8_t* bottom = screen + mono_offset(x, SCREEN_HEIGHT - 1);
         std::memmove(bottom + 8, bottom, COLUMN_BYTES - 8);
         std::memset(bottom, 0, 8);
     }

@@ -130,6 +130,14 @@ bool Lcd::blend_source_is(const BlendSource& source) const {
         if (frames[f].address != source.frames[f].address ||
             frames[f].layout != source.frames[f].layout)
             return false;
+    // Generations are read before the bytes, so a refresh never vouches for a later write.
+    std::array<uint64_t, BLEND_FRAMES> generations;
+    bool written = source.memory != &memory_;
+    for (size_t f = 0; f < size_t(count); ++f) {
+        generations[f] = memory_.generation(frames[f].address, LCD_FRAME_BYTES);
+        written = written || generations[f] != source.generations[f];
+    }
+    if (!written) return true;
     std::array<uint8_t, LCD_FRAME_BYTES> now;
     for (size_t f = 0; f < size_t(count); ++f) {
         const uint32_t address = frames[f].address;
@@ -141,14 +149,18 @@ bool Lcd::blend_source_is(const BlendSource& source) const {
         if (std::memcmp(bytes, &source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES) != 0)
             return false;
     }
+    source.generations = generations;  // the same bytes written again: seen as they are now
     return true;
 }
 
 void Lcd::take_blend_source(BlendSource& source) const {
     source.count = blend_frames(source.frames);
-    for (size_t f = 0; f < size_t(source.count); ++f)
-        memory_.read_block(source.frames[f].address,
-                           std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
+    source.memory = &memory_;
+    for (size_t f = 0; f < size_t(source.count); ++f) {
+        const uint32_t address = source.frames[f].address;
+        source.generations[f] = memory_.generation(address, LCD_FRAME_BYTES);
+        memory_.read_block(address, std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
+    }
 }
 
 }  // namespace platform

@@ -65,10 +65,14 @@ class Lcd : public PortDevice {
         std::array<LcdFrame, BLEND_FRAMES> frames{};
         int count = 0;  // 0: never looked at
         std::array<uint8_t, BLEND_FRAMES * LCD_FRAME_BYTES> bytes{};
+        // The generation of each frame's bytes in `memory` when they last matched `bytes`.
+        mutable std::array<uint64_t, BLEND_FRAMES> generations{};
+        const Memory* memory = nullptr;
     };
     // Whether render_blended would now read what `source` holds, so give the picture it
-    // gave when the source was taken: a recorder that looks at every frame compares
-    // these 2 KiB instead of rendering.
+    // gave when the source was taken: a recorder that looks at every frame asks this
+    // instead of rendering. When nothing was written to the frames since they were last
+    // seen the answer costs a few loads; otherwise these 2 KiB are compared.
     bool blend_source_is(const BlendSource& source) const;
     void take_blend_source(BlendSource& source) const;
 

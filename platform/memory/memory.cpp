@@ -14,10 +14,41 @@ void Memory::read_block(uint32_t address, std::span<uint8_t> out) const {
     for (size_t i = 0; i < out.size(); ++i) out[i] = read8(address + uint32_t(i));
 }
 
+namespace {
+
+// The write pages a block touches, from `first` on, wrapping at the top of memory.
+struct PageRun {
+    uint32_t first;
+    uint32_t count;
+};
+PageRun pages_of(uint32_t address, uint32_t count) {
+    address &= ADDRESS_MASK;
+    const uint32_t first = address >> Memory::WRITE_PAGE_SHIFT;
+    const uint64_t last = (uint64_t(address) + count - 1) >> Memory::WRITE_PAGE_SHIFT;
+    return {first, uint32_t(std::min<uint64_t>(last - first + 1, Memory::WRITE_PAGES))};
+}
+
+}  // namespace
+
+void Memory::count_writes(uint32_t address, uint32_t count) {
+    if (count == 0) return;
+    const PageRun run = pages_of(address, count);
+    for (uint32_t i = 0; i < run.count; ++i) ++page_writes_[(run.first + i) % WRITE_PAGES];
+}
+
+uint64_t Memory::generation(uint32_t address, uint32_t count) const {
+    uint64_t sum = untracked_writes_;
+    if (count == 0) return sum;
+    const PageRun run = pages_of(address, count);
+    for (uint32_t i = 0; i < run.count; ++i) sum += page_writes_[(run.first + i) % WRITE_PAGES];
+    return sum;
+}
+
 void Memory::write_block(uint32_t address, std::span<const uint8_t> in) {
     if (in.empty()) return;
     address &= ADDRESS_MASK;
     if (contiguous(address, uint32_t(in.size()))) {
+        count_writes(address, uint32_t(in.size()));
         std::memcpy(&bytes_[address], in.data(), in.size());
         return;
     }
@@ -44,6 +75,7 @@ void clear_untouched_kept(uint8_t* p, uint32_t count) {
 void Memory::fill(uint32_t address, uint32_t count, uint8_t value) {
     address &= ADDRESS_MASK;
     if (contiguous(address, count)) {
+        count_writes(address, count);
         if (value == 0)
             clear_untouched_kept(&bytes_[address], count);
         else
@@ -58,6 +90,7 @@ void Memory::copy(uint32_t destination, uint32_t source, uint32_t count) {
     source &= ADDRESS_MASK;
     const bool overlapping_upwards = source < destination && destination < source + count;
     if (contiguous(destination, count) && contiguous(source, count) && !overlapping_upwards) {
+        count_writes(destination, count);
         std::memmove(&bytes_[destination], &bytes_[source], count);
         return;
     }

@@ -1,6 +1,11 @@
 #pragma once
 // The 1 MiB real-mode address space as plain bytes. Every access wraps at 20 bits,
 // byte by byte, so even a word or block that straddles the top of memory stays inside.
+//
+// Every write is counted per 512-byte page, so a watcher (the LCD asked whether the
+// picture it showed is still there) learns in a few loads that nothing was written
+// instead of comparing bytes. A raw pointer handed out for writing counts as a write
+// anywhere, or of the range it was asked for.
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +22,9 @@ class Memory {
   public:
     // Zeroed pages from the system, mapped in only once touched: a run holds in host
     // memory the parts of the device's memory it uses, not the whole megabyte.
-    Memory() : block_(static_cast<uint8_t*>(std::calloc(ADDRESS_SPACE_BYTES, 1))) {
+    Memory()
+        : block_(static_cast<uint8_t*>(std::calloc(ADDRESS_SPACE_BYTES, 1))),
+          page_writes_(std::make_unique<uint64_t[]>(WRITE_PAGES)) {
         if (!block_) throw std::bad_alloc();
         bytes_ = block_.get();
     }
@@ -25,7 +32,11 @@ class Memory {
     Memory& operator=(const Memory&) = delete;
 
     uint8_t read8(uint32_t address) const { return bytes_[address & ADDRESS_MASK]; }
-    void write8(uint32_t address, uint8_t value) { bytes_[address & ADDRESS_MASK] = value; }
+    void write8(uint32_t address, uint8_t value) {
+        address &= ADDRESS_MASK;
+        bytes_[address] = value;
+        ++page_writes_[address >> WRITE_PAGE_SHIFT];
+    }
 
     uint16_t read16(uint32_t address) const {
         return uint16_t(read8(address) | (read8(address + 1) << 8));
@@ -59,22 +70,49 @@ class Memory {
     bool contiguous(uint32_t address, uint32_t count) const {
         return (address & ADDRESS_MASK) + uint64_t(count) <= ADDRESS_SPACE_BYTES;
     }
-    uint8_t* at(uint32_t address) { return &bytes_[address & ADDRESS_MASK]; }
     const uint8_t* at(uint32_t address) const { return &bytes_[address & ADDRESS_MASK]; }
-
     std::span<const uint8_t, ADDRESS_SPACE_BYTES> all() const {
         return std::span<const uint8_t, ADDRESS_SPACE_BYTES>(bytes_, ADDRESS_SPACE_BYTES);
     }
+
+    // Raw pointers for writing. Watchers look only when the machine passes time (a halt
+    // or time spent), so a writer uses the pointer before it next halts or spends time:
+    // the count it moved when handing the pointer out then covers every write made.
+    // at() and all() count as a write anywhere; writable() as a write of its range only,
+    // which the caller keeps to.
+    uint8_t* at(uint32_t address) {
+        ++untracked_writes_;
+        return &bytes_[address & ADDRESS_MASK];
+    }
     std::span<uint8_t, ADDRESS_SPACE_BYTES> all() {
+        ++untracked_writes_;
         return std::span<uint8_t, ADDRESS_SPACE_BYTES>(bytes_, ADDRESS_SPACE_BYTES);
     }
+    uint8_t* writable(uint32_t address, uint32_t count) {
+        count_writes(address, count);
+        return &bytes_[address & ADDRESS_MASK];
+    }
+
+    // A number that moves whenever a byte of [address, address + count) may have been
+    // written since it was last read; the same number means the same bytes. The counts
+    // only grow and do not wrap in any run, so their sum moves when any of them does.
+    uint64_t generation(uint32_t address, uint32_t count) const;
+
+    static constexpr uint32_t WRITE_PAGE_SHIFT = 9;  // screen pages start on 512-byte bounds
+    static constexpr uint32_t WRITE_PAGE_BYTES = 1u << WRITE_PAGE_SHIFT;
+    static constexpr uint32_t WRITE_PAGES = ADDRESS_SPACE_BYTES >> WRITE_PAGE_SHIFT;
 
   private:
+    // Counts a write of every page [address, address + count) touches, wrapping at the top.
+    void count_writes(uint32_t address, uint32_t count);
+
     struct Release {
         void operator()(uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<uint8_t, Release> block_;
     uint8_t* bytes_;
+    std::unique_ptr<uint64_t[]> page_writes_;  // writes seen, per page
+    uint64_t untracked_writes_ = 0;            // raw pointers handed out for writing anywhere
 };
 
 }  // namespace platform

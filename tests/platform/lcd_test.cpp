@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -96,6 +98,77 @@ TEST(Lcd, BlendsThePlaneShownNowWithThePlaneOfTheLastPeriod) {
     g.lcd.out8(0x02, 0xC3);
     g.show(0xA200);
     EXPECT_EQ(g.lcd.render_blended(), g.lcd.render_current());
+}
+
+// Every way memory is written, into a plane the blend shows or beside them: the LCD sees
+// the picture change exactly when a shown byte changes, and a write beside the shown
+// pages leaves their generation alone, so telling it costs no comparison.
+TEST(Lcd, BlendSourceSeesEveryWriteThatChangesAShownByte) {
+    constexpr uint32_t NOW = 0x1AA00, LAST = 0x1A200;  // front planes 1 (white) and 0 (black)
+    static constexpr uint8_t ONES[4] = {1, 1, 1, 1};
+    struct Case {
+        const char* what;
+        void (*write)(Memory&);
+        bool changes;  // a shown byte changes
+        bool beside;   // no page of a shown plane is written
+    };
+    const Case cases[] = {
+        {"write8", [](Memory& m) { m.write8(NOW + 5, 1); }, true, false},
+        {"write16 over the last plane's end", [](Memory& m) { m.write16(LAST + 1023, 0); }, true,
+         false},
+        {"write32", [](Memory& m) { m.write32(LAST + 600, 0); }, true, false},
+        {"write_block", [](Memory& m) { m.write_block(NOW + 512, ONES); }, true, false},
+        {"fill", [](Memory& m) { m.fill(NOW + 1000, 24, 0xFF); }, true, false},
+        {"fill with zero", [](Memory& m) { m.fill(LAST + 100, 10, 0); }, true, false},
+        {"copy", [](Memory& m) { m.copy(NOW, LAST, 16); }, true, false},
+        {"ranged pointer", [](Memory& m) { m.writable(NOW + 3, 1)[0] = 1; }, true, false},
+        {"raw pointer", [](Memory& m) { m.at(NOW)[5] = 1; }, true, false},
+        {"raw span", [](Memory& m) { m.all()[LAST] = 0; }, true, false},
+        {"write8 of the same byte", [](Memory& m) { m.write8(NOW, 0); }, false, false},
+        {"fill with zero over zeros", [](Memory& m) { m.fill(NOW, 1024, 0); }, false, false},
+        {"copy of the same bytes", [](Memory& m) { m.copy(LAST + 1, LAST, 1023); }, false, false},
+        {"write8 just before the planes", [](Memory& m) { m.write8(LAST - 1, 1); }, false, true},
+        {"back plane between them", [](Memory& m) { m.write_block(0x1A600, ONES); }, false, true},
+        {"BIOS tick", [](Memory& m) { m.write32(0x46C, 12345); }, false, true},
+        {"write16 across the top", [](Memory& m) { m.write16(0xFFFFF, 0xFFFF); }, false, true},
+        {"ranged pointer beside", [](Memory& m) { m.writable(0x1A600, 1024)[1023] = 1; }, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        GreyLcd g;
+        g.mem.fill(LAST, 1024, 0xFF);
+        g.lcd.out8(0x04, 2);
+        g.lcd.out8(0x02, 0xDB);
+        g.frame(uint16_t(LAST));
+        g.frame(uint16_t(NOW));
+        Lcd::BlendSource source;
+        g.lcd.take_blend_source(source);
+        const auto generations = [&] {
+            return std::pair(g.mem.generation(NOW, 1024), g.mem.generation(LAST, 1024));
+        };
+        const auto before = generations();
+        c.write(g.mem);
+        EXPECT_EQ(g.lcd.blend_source_is(source), !c.changes) << c.what;
+        EXPECT_EQ(g.lcd.blend_source_is(source), !c.changes) << c.what << ", asked again";
+        if (c.beside) {
+            EXPECT_EQ(generations(), before) << c.what;
+        }
+        // A source seen again after the same bytes were written still sees the next change.
+        g.mem.write8(NOW + 700, 0x10);
+        EXPECT_FALSE(g.lcd.blend_source_is(source)) << c.what << ", then a change";
+    }
+}
+
+// Two memories written alike count alike: a source is trusted by its counts only on the
+// memory it was taken from.
+TEST(Lcd, BlendSourceOfAnotherMemoryIsComparedByItsBytes) {
+    GreyLcd a, b;
+    a.mem.fill(0x1A200, 1024, 0xFF);
+    b.mem.fill(0x1A200, 1024, 0xF0);
+    Lcd::BlendSource source;
+    a.lcd.take_blend_source(source);
+    EXPECT_FALSE(b.lcd.blend_source_is(source));
+    EXPECT_TRUE(a.lcd.blend_source_is(source));
 }
 
 }  // namespace

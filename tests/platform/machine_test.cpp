@@ -39,6 +39,35 @@ TEST(Memory, FillWithZeroClearsEveryWrittenByteOfTheBlockAndNothingBeside) {
     EXPECT_EQ(m.read8(start + count), 0x5A);
 }
 
+// A block across the top of memory lies in its last and first pages: a write to either
+// end moves its generation, whichever path wrote it, and a write to a page beside does not.
+TEST(Memory, GenerationOfABlockAcrossTheTopMovesWithEveryWriteIntoIt) {
+    constexpr uint32_t START = 0xFFF00, COUNT = 0x300;  // to 0x001FF
+    static constexpr uint8_t BYTES[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        const char* what;
+        void (*write)(Memory&);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"first byte", [](Memory& m) { m.write8(START, 1); }, true},
+        {"last byte, past the top", [](Memory& m) { m.write8(0x1FF, 1); }, true},
+        {"block across the top", [](Memory& m) { m.write_block(0xFFFFC, BYTES); }, true},
+        {"fill across the top", [](Memory& m) { m.fill(0xFFFFE, 4, 9); }, true},
+        {"copy across the top", [](Memory& m) { m.copy(0xFFFFE, 0x5000, 4); }, true},
+        {"ranged pointer at the end", [](Memory& m) { m.writable(0x100, 0x100)[0] = 1; }, true},
+        {"page below", [](Memory& m) { m.write8(0xFFDFF, 1); }, false},
+        {"page above", [](Memory& m) { m.fill(0x200, 0x1000, 9); }, false},
+        {"ranged pointer beside", [](Memory& m) { m.writable(0xF0000, 0xFE00)[0] = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        Memory m;
+        const uint64_t before = m.generation(START, COUNT);
+        c.write(m);
+        EXPECT_EQ(m.generation(START, COUNT) != before, c.moves) << c.what;
+    }
+}
+
 TEST(PortBus, PortsAnswerInAnyPageAndUnmappedOnesFloatHigh) {
     struct Echo : PortDevice {
         uint8_t value;
