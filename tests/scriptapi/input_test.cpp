@@ -132,5 +132,24 @@ TEST_F(ScriptApiTest, WaitHaltsOncePerInterrupt) {
     EXPECT_LT(machine.clock().now_ns() - start, mono_ns);
 }
 
+// While a script waits, the timer and frame interrupts write their own bytes only: the
+// grey picture's planes are left unwritten, so whoever watches the LCD sees at once that
+// it is unchanged.
+TEST_F(ScriptApiTest, WaitingLeavesTheGreyPlanesUnwritten) {
+    enter_grey();
+    call("fill", {2.0});
+    const auto generations = [&] {
+        std::vector<uint64_t> g;
+        for (uint32_t plane = 0x1A200; plane < 0x1A200 + 6 * 1024; plane += 1024)
+            g.push_back(mem().generation(plane, 1024));
+        return g;
+    };
+    const auto before = generations();
+    const uint64_t frames = machine.frame_interrupts();
+    call("wait", {100.0});
+    EXPECT_GT(machine.frame_interrupts(), frames);
+    EXPECT_EQ(generations(), before);
+}
+
 }  // namespace
 }  // namespace scriptapi::testing
