@@ -99,12 +99,16 @@ LcdImage Lcd::render_current() const {
     return render(memory_, shown_);
 }
 
+int Lcd::blend_count() const {
+    constexpr uint64_t PAST = BLEND_FRAMES - 1;
+    return shown_.layout == LcdLayout::Plane && periods_seen_ >= PAST ? BLEND_FRAMES : 1;
+}
+
 int Lcd::blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const {
-    constexpr size_t PAST = BLEND_FRAMES - 1;
     frames[0] = shown_;
-    if (shown_.layout != LcdLayout::Plane || periods_seen_ < PAST) return 1;
-    for (size_t i = 0; i < PAST; ++i) frames[i + 1] = periods_[i];
-    return BLEND_FRAMES;
+    const int count = blend_count();
+    for (int f = 1; f < count; ++f) frames[size_t(f)] = periods_[size_t(f - 1)];
+    return count;
 }
 
 LcdImage Lcd::render_blended() const {
@@ -122,25 +126,26 @@ LcdImage Lcd::render_blended() const {
     return out;
 }
 
+// Asked at every frame interrupt, mostly of sources made of other frames: the frames are
+// compared first, the shown one alone, and the bytes only when a write may have reached
+// them.
 bool Lcd::blend_source_is(const BlendSource& source) const {
-    std::array<LcdFrame, BLEND_FRAMES> frames;
-    const int count = blend_frames(frames);
+    if (source.frames[0] != shown_) return false;
+    const int count = blend_count();
     if (count != source.count) return false;
-    for (size_t f = 0; f < size_t(count); ++f)
-        if (frames[f].address != source.frames[f].address ||
-            frames[f].layout != source.frames[f].layout)
-            return false;
-    // Generations are read before the bytes, so a refresh never vouches for a later write.
-    std::array<uint64_t, BLEND_FRAMES> generations;
-    bool written = source.memory != &memory_;
-    for (size_t f = 0; f < size_t(count); ++f) {
-        generations[f] = memory_.generation(frames[f].address, LCD_FRAME_BYTES);
-        written = written || generations[f] != source.generations[f];
-    }
-    if (!written) return true;
+    for (int f = 1; f < count; ++f)
+        if (source.frames[size_t(f)] != periods_[size_t(f - 1)]) return false;
+    // The generation is read before the bytes, so a refresh never vouches for a later write.
+    const uint64_t generation = blend_generation(source.frames, count);
+    if (generation == source.generation && source.memory == &memory_) return true;
+    return blend_bytes_are(source, generation);
+}
+
+bool Lcd::blend_bytes_are(const BlendSource& source, uint64_t generation) const {
+    const size_t count = size_t(source.count);
     std::array<uint8_t, LCD_FRAME_BYTES> now;
-    for (size_t f = 0; f < size_t(count); ++f) {
-        const uint32_t address = frames[f].address;
+    for (size_t f = 0; f < count; ++f) {
+        const uint32_t address = source.frames[f].address;
         const uint8_t* bytes = memory_.at(address);
         if (!memory_.contiguous(address, LCD_FRAME_BYTES)) {  // wraps at the top
             memory_.read_block(address, now);
@@ -149,18 +154,24 @@ bool Lcd::blend_source_is(const BlendSource& source) const {
         if (std::memcmp(bytes, &source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES) != 0)
             return false;
     }
-    source.generations = generations;  // the same bytes written again: seen as they are now
+    source.generation = generation;  // the same bytes written again: seen as they are now
     return true;
 }
 
 void Lcd::take_blend_source(BlendSource& source) const {
     source.count = blend_frames(source.frames);
+    source.generation = blend_generation(source.frames, source.count);
     source.memory = &memory_;
-    for (size_t f = 0; f < size_t(source.count); ++f) {
-        const uint32_t address = source.frames[f].address;
-        source.generations[f] = memory_.generation(address, LCD_FRAME_BYTES);
-        memory_.read_block(address, std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
-    }
+    for (size_t f = 0; f < size_t(source.count); ++f)
+        memory_.read_block(source.frames[f].address,
+                           std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
+}
+
+uint64_t Lcd::blend_generation(const std::array<LcdFrame, BLEND_FRAMES>& frames, int count) const {
+    uint64_t sum = 0;
+    for (size_t f = 0; f < size_t(count); ++f)
+        sum += memory_.generation(frames[f].address, LCD_FRAME_BYTES);
+    return sum;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 // read from memory as it is now, so a refresh is seen at once.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr int LCD_WIDTH = SCREEN_WIDTH;
 constexpr int LCD_HEIGHT = SCREEN_HEIGHT;
 constexpr uint32_t LCD_FRAME_BYTES = PAGE_BYTES;
 
-enum class LcdLayout { Mono, Plane };
+enum class LcdLayout : uint32_t { Mono, Plane };
 
 // One picture, a byte per pixel, 0 = white .. 255 = black, row-major from the top left.
 using LcdImage = std::array<uint8_t, LCD_WIDTH * LCD_HEIGHT>;
@@ -30,7 +31,12 @@ using LcdImage = std::array<uint8_t, LCD_WIDTH * LCD_HEIGHT>;
 struct LcdFrame {
     uint32_t address;
     LcdLayout layout;
+    // Frames are matched at every frame interrupt: one compare of their eight bytes.
+    bool operator==(const LcdFrame& other) const {
+        return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other);
+    }
 };
+static_assert(sizeof(LcdFrame) == sizeof(uint64_t));
 
 class Lcd : public PortDevice {
   public:
@@ -65,8 +71,8 @@ class Lcd : public PortDevice {
         std::array<LcdFrame, BLEND_FRAMES> frames{};
         int count = 0;  // 0: never looked at
         std::array<uint8_t, BLEND_FRAMES * LCD_FRAME_BYTES> bytes{};
-        // The generation of each frame's bytes in `memory` when they last matched `bytes`.
-        mutable std::array<uint64_t, BLEND_FRAMES> generations{};
+        // The generation of the frames' bytes in `memory` when they last matched `bytes`.
+        mutable uint64_t generation = 0;
         const Memory* memory = nullptr;
     };
     // Whether render_blended would now read what `source` holds, so give the picture it
@@ -85,6 +91,12 @@ class Lcd : public PortDevice {
     void latch();
     // The frames render_blended reads, the one shown now first; their count.
     int blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const;
+    int blend_count() const;
+    // Whether the source's frames hold its bytes; if so it is seen at `generation` on.
+    // Apart from the check it follows, which runs at every frame interrupt.
+    [[gnu::noinline]] bool blend_bytes_are(const BlendSource& source, uint64_t generation) const;
+    // The sum of the frames' generations in memory: it moves when any of them does.
+    uint64_t blend_generation(const std::array<LcdFrame, BLEND_FRAMES>& frames, int count) const;
 
     const Memory& memory_;
     // Until a program sets it, the LCD shows screen page 0 in mono layout.

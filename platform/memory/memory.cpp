@@ -14,33 +14,11 @@ void Memory::read_block(uint32_t address, std::span<uint8_t> out) const {
     for (size_t i = 0; i < out.size(); ++i) out[i] = read8(address + uint32_t(i));
 }
 
-namespace {
-
-// The write pages a block touches, from `first` on, wrapping at the top of memory.
-struct PageRun {
-    uint32_t first;
-    uint32_t count;
-};
-PageRun pages_of(uint32_t address, uint32_t count) {
-    address &= ADDRESS_MASK;
-    const uint32_t first = address >> Memory::WRITE_PAGE_SHIFT;
-    const uint64_t last = (uint64_t(address) + count - 1) >> Memory::WRITE_PAGE_SHIFT;
-    return {first, uint32_t(std::min<uint64_t>(last - first + 1, Memory::WRITE_PAGES))};
-}
-
-}  // namespace
-
-void Memory::count_writes(uint32_t address, uint32_t count) {
-    if (count == 0) return;
-    const PageRun run = pages_of(address, count);
-    for (uint32_t i = 0; i < run.count; ++i) ++page_writes_[(run.first + i) % WRITE_PAGES];
-}
-
-uint64_t Memory::generation(uint32_t address, uint32_t count) const {
+uint64_t Memory::generation_of_pages(uint32_t address, uint32_t count) const {
     uint64_t sum = untracked_writes_;
-    if (count == 0) return sum;
-    const PageRun run = pages_of(address, count);
-    for (uint32_t i = 0; i < run.count; ++i) sum += page_writes_[(run.first + i) % WRITE_PAGES];
+    const uint32_t first = (address & ADDRESS_MASK) >> WRITE_PAGE_SHIFT;
+    const uint32_t pages = pages_touched(address, count);
+    for (uint32_t i = 0; i < pages; ++i) sum += page_writes_[(first + i) % WRITE_PAGES];
     return sum;
 }
 

@@ -7,6 +7,7 @@
 // instead of comparing bytes. A raw pointer handed out for writing counts as a write
 // anywhere, or of the range it was asked for.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -96,15 +97,40 @@ class Memory {
     // A number that moves whenever a byte of [address, address + count) may have been
     // written since it was last read; the same number means the same bytes. The counts
     // only grow and do not wrap in any run, so their sum moves when any of them does.
-    uint64_t generation(uint32_t address, uint32_t count) const;
+    // Asked for the LCD's frames at every frame interrupt: a block in one or two pages,
+    // as a frame on a page boundary is, takes two or three loads.
+    uint64_t generation(uint32_t address, uint32_t count) const {
+        const uint32_t start = address & ADDRESS_MASK;
+        const uint32_t first = start >> WRITE_PAGE_SHIFT;
+        const uint32_t last = (start + count - 1) >> WRITE_PAGE_SHIFT;
+        if (count == 0 || !contiguous(start, count) || last - first > 1)
+            return generation_of_pages(start, count);
+        uint64_t sum = untracked_writes_ + page_writes_[first];
+        if (last != first) sum += page_writes_[last];
+        return sum;
+    }
 
     static constexpr uint32_t WRITE_PAGE_SHIFT = 9;  // screen pages start on 512-byte bounds
     static constexpr uint32_t WRITE_PAGE_BYTES = 1u << WRITE_PAGE_SHIFT;
     static constexpr uint32_t WRITE_PAGES = ADDRESS_SPACE_BYTES >> WRITE_PAGE_SHIFT;
 
   private:
-    // Counts a write of every page [address, address + count) touches, wrapping at the top.
-    void count_writes(uint32_t address, uint32_t count);
+    // How many pages from that of `address` on [address, address + count) touches; the
+    // last ones may lie past the top, wrapped to the first.
+    static uint32_t pages_touched(uint32_t address, uint32_t count) {
+        if (count == 0) return 0;
+        const uint64_t start = address & ADDRESS_MASK;
+        const uint64_t first = start >> WRITE_PAGE_SHIFT;
+        const uint64_t last = (start + count - 1) >> WRITE_PAGE_SHIFT;
+        return uint32_t(std::min<uint64_t>(last - first + 1, WRITE_PAGES));
+    }
+    [[gnu::noinline]] uint64_t generation_of_pages(uint32_t address, uint32_t count) const;
+    // Counts a write of every page [address, address + count) touches.
+    void count_writes(uint32_t address, uint32_t count) {
+        const uint32_t first = (address & ADDRESS_MASK) >> WRITE_PAGE_SHIFT;
+        const uint32_t pages = pages_touched(address, count);
+        for (uint32_t i = 0; i < pages; ++i) ++page_writes_[(first + i) % WRITE_PAGES];
+    }
 
     struct Release {
         void operator()(uint8_t* p) const { std::free(p); }
