@@ -1,8 +1,8 @@
 #include "app/frontend/gif_recording.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "app/frontend/gif_encoder.h"
 #include "app/run/host_files.h"
 
 namespace app {
@@ -13,6 +13,8 @@ constexpr uint64_t NS_PER_CS = 10'000'000;
 // Viewers show shorter delays as a tenth of a second, so changes closer together than
 // this are one frame: the later picture replaces the earlier.
 constexpr uint64_t SHORTEST_FRAME_CS = 2;
+// A delay is 16 bits: a picture shown longer is that many frames of it.
+constexpr uint64_t LONGEST_DELAY_CS = 0xFFFF;
 
 }  // namespace
 
@@ -20,10 +22,12 @@ void GifRecording::close_pending(uint64_t end_ns) {
     if (!pending_) return;
     // Delays are rounded on the whole timeline, so they add up to the time shown.
     const uint64_t end_cs = (end_ns - first_ns_ + NS_PER_CS / 2) / NS_PER_CS;
-    const uint64_t delay = end_cs > written_cs_ ? end_cs - written_cs_ : 0;
-    frames_.push_back(pending_->picture);
-    delays_.push_back(int(std::max<uint64_t>(delay, 1)));
-    written_cs_ += std::max<uint64_t>(delay, 1);
+    uint64_t delay = std::max<uint64_t>(end_cs > written_cs_ ? end_cs - written_cs_ : 0, 1);
+    written_cs_ += delay;
+    for (; delay > 0; delay -= std::min(delay, LONGEST_DELAY_CS)) {
+        delays_.push_back(int(std::min(delay, LONGEST_DELAY_CS)));
+        encoder_.add(pending_->picture, delays_.back());
+    }
     pending_.reset();
 }
 
@@ -67,7 +71,7 @@ void GifRecording::on_time(const platform::Machine& machine) {
         if (changed) ++pending_stamp_;
         seen.pending_stamp = pending_stamp_;
     };
-    if (!pending_ && frames_.empty()) {
+    if (!pending_ && delays_.empty()) {
         first_ns_ = now;
         pending_ = Frame{picture, now};
         pending_is(true);
@@ -88,12 +92,10 @@ void GifRecording::on_time(const platform::Machine& machine) {
 }
 
 Outcome GifRecording::finish(const platform::Machine& machine) {
-    if (!pending_ && frames_.empty()) on_time(machine);
+    if (!pending_ && delays_.empty()) on_time(machine);
     const uint64_t now = timeline_ns(machine);
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
-    auto bytes = encode_gif(frames_, delays_, scale_);
-    if (!bytes) return file_fault(path_, bytes.fault().message);
-    return write_remakeable_file(path_, *bytes);
+    return write_remakeable_file(path_, encoder_.finish());
 }
 
 }  // namespace app

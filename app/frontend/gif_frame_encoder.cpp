@@ -1,0 +1,101 @@
+#include "app/frontend/gif_frame_encoder.h"
+
+#include <algorithm>
+
+#include "app/frontend/gif_encoder.h"
+
+namespace app {
+
+unsigned GifFrameEncoder::default_threads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;
+#else
+    // One core is the run's; a frame takes a thread some tens of microseconds, so three
+    // keep up with the fastest headless run.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+#endif
+}
+
+GifFrameEncoder::GifFrameEncoder(int scale, unsigned threads)
+    : scale_(scale), thread_count_(threads) {}
+
+GifFrameEncoder::~GifFrameEncoder() {
+    stop();
+}
+
+void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
+    std::unique_lock lock(mutex_);
+    const size_t index = frames_.size();
+    frames_.emplace_back();
+    // Another thread whenever the queue outgrows those there are.
+    if (!stopping_ && threads_.size() < thread_count_ && queue_.size() >= threads_.size())
+        threads_.emplace_back([this] { work(); });
+    if (!stopping_ && !threads_.empty() && queue_.size() < MAX_QUEUED) {
+        queue_.push_back(Job{picture, delay_cs, index});
+        work_ready_.notify_one();
+        return;
+    }
+    lock.unlock();
+    std::vector<uint8_t> bytes;
+    append_gif_frame(picture, delay_cs, scale_, bytes);
+    lock.lock();
+    frames_[index] = std::move(bytes);
+}
+
+void GifFrameEncoder::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        const Job job = queue_.front();
+        queue_.pop_front();
+        ++being_made_;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        try {
+            append_gif_frame(job.picture, job.delay_cs, scale_, bytes);
+        } catch (...) {  // out of memory: finish reports it on the run's thread
+            lock.lock();
+            if (!failure_) failure_ = std::current_exception();
+            --being_made_;
+            frame_done_.notify_all();
+            continue;
+        }
+        lock.lock();
+        frames_[job.index] = std::move(bytes);
+        --being_made_;
+        frame_done_.notify_all();
+    }
+}
+
+void GifFrameEncoder::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+std::vector<uint8_t> GifFrameEncoder::finish() {
+    {
+        std::unique_lock lock(mutex_);
+        frame_done_.wait(lock, [this] { return queue_.empty() && being_made_ == 0; });
+    }
+    stop();
+    if (failure_) std::rethrow_exception(failure_);
+    std::vector<uint8_t> file = gif_head(scale_);
+    size_t size = file.size() + 1;
+    for (const std::vector<uint8_t>& frame : frames_) size += frame.size();
+    file.reserve(size);
+    for (std::vector<uint8_t>& frame : frames_) {
+        file.insert(file.end(), frame.begin(), frame.end());
+        std::vector<uint8_t>().swap(frame);
+    }
+    file.push_back(GIF_TRAILER);
+    return file;
+}
+
+}  // namespace app
