@@ -1,6 +1,7 @@
 #include "app/frontend/gif_frame_encoder.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "app/frontend/gif_encoder.h"
 
@@ -29,11 +30,19 @@ void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
     const size_t index = frames_.size();
     frames_.emplace_back();
     // Another thread whenever the queue outgrows those there are.
-    if (!stopping_ && threads_.size() < thread_count_ && queue_.size() >= threads_.size())
-        threads_.emplace_back([this] { work(); });
-    if (!stopping_ && !threads_.empty() && queue_.size() < MAX_QUEUED) {
-        queue_.push_back(Job{picture, delay_cs, index});
-        work_ready_.notify_one();
+    if (!stopping_ && threads_.size() < thread_count_ && queued_ >= threads_.size()) {
+        if (queue_.empty()) queue_.resize(MAX_QUEUED);
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {  // no more threads: those there are do it
+        }
+    }
+    if (!stopping_ && !threads_.empty() && queued_ < MAX_QUEUED) {
+        Job& job = queue_[(queue_head_ + queued_++) % MAX_QUEUED];
+        job.picture = picture;
+        job.delay_cs = delay_cs;
+        job.index = index;
+        if (idle_ > 0 && queued_ % WAKE_EVERY == 0) work_ready_.notify_one();
         return;
     }
     lock.unlock();
@@ -46,10 +55,13 @@ void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
 void GifFrameEncoder::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        ++idle_;
+        work_ready_.wait(lock, [this] { return stopping_ || queued_ > 0; });
+        --idle_;
         if (stopping_) return;
-        const Job job = queue_.front();
-        queue_.pop_front();
+        const Job job = queue_[queue_head_];
+        queue_head_ = (queue_head_ + 1) % MAX_QUEUED;
+        --queued_;
         ++being_made_;
         lock.unlock();
         std::vector<uint8_t> bytes;
@@ -82,7 +94,8 @@ void GifFrameEncoder::stop() {
 std::vector<uint8_t> GifFrameEncoder::finish() {
     {
         std::unique_lock lock(mutex_);
-        frame_done_.wait(lock, [this] { return queue_.empty() && being_made_ == 0; });
+        work_ready_.notify_all();  // the last few frames, fewer than wake a thread
+        frame_done_.wait(lock, [this] { return queued_ == 0 && being_made_ == 0; });
     }
     stop();
     if (failure_) std::rethrow_exception(failure_);

@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -40,6 +39,9 @@ class GifFrameEncoder {
         size_t index;
     };
     static constexpr size_t MAX_QUEUED = 16;
+    // A sleeping thread is woken for every few frames queued, not for each: waking costs
+    // the run a system call.
+    static constexpr size_t WAKE_EVERY = 4;
 
     void work();
     void stop();
@@ -50,7 +52,11 @@ class GifFrameEncoder {
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable frame_done_;
-    std::deque<Job> queue_;
+    // The frames waiting, a ring of MAX_QUEUED made with the first.
+    std::vector<Job> queue_;
+    size_t queue_head_ = 0;
+    size_t queued_ = 0;
+    size_t idle_ = 0;  // threads waiting for work
     // Each frame's bytes by its place in the file, filled in as they are made.
     std::vector<std::vector<uint8_t>> frames_;
     size_t being_made_ = 0;
