@@ -25,7 +25,25 @@ GifFrameEncoder::~GifFrameEncoder() {
     stop();
 }
 
+GifFrameEncoder::Picture GifFrameEncoder::picture_buffer() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_pictures_.empty()) {
+            Picture spare = std::move(spare_pictures_.back());
+            spare_pictures_.pop_back();
+            return spare;
+        }
+    }
+    return std::make_unique<platform::LcdImage>();
+}
+
 void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
+    Picture copy = picture_buffer();
+    *copy = picture;
+    add(std::move(copy), delay_cs);
+}
+
+void GifFrameEncoder::add(Picture picture, int delay_cs) {
     std::unique_lock lock(mutex_);
     const size_t index = frames_.size();
     frames_.emplace_back();
@@ -39,7 +57,7 @@ void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
     }
     if (!stopping_ && !threads_.empty() && queued_ < MAX_QUEUED) {
         Job& job = queue_[(queue_head_ + queued_++) % MAX_QUEUED];
-        job.picture = picture;
+        job.picture = std::move(picture);
         job.delay_cs = delay_cs;
         job.index = index;
         if (idle_ > 0 && queued_ % WAKE_EVERY == 0) work_ready_.notify_one();
@@ -47,9 +65,10 @@ void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
     }
     lock.unlock();
     std::vector<uint8_t> bytes;
-    append_gif_frame(picture, delay_cs, scale_, bytes);
+    append_gif_frame(*picture, delay_cs, scale_, bytes);
     lock.lock();
     frames_[index] = std::move(bytes);
+    spare_pictures_.push_back(std::move(picture));
 }
 
 void GifFrameEncoder::work() {
@@ -59,14 +78,14 @@ void GifFrameEncoder::work() {
         work_ready_.wait(lock, [this] { return stopping_ || queued_ > 0; });
         --idle_;
         if (stopping_) return;
-        const Job job = queue_[queue_head_];
+        Job job = std::move(queue_[queue_head_]);
         queue_head_ = (queue_head_ + 1) % MAX_QUEUED;
         --queued_;
         ++being_made_;
         lock.unlock();
         std::vector<uint8_t> bytes;
         try {
-            append_gif_frame(job.picture, job.delay_cs, scale_, bytes);
+            append_gif_frame(*job.picture, job.delay_cs, scale_, bytes);
         } catch (...) {  // out of memory: finish reports it on the run's thread
             lock.lock();
             if (!failure_) failure_ = std::current_exception();
@@ -76,6 +95,7 @@ void GifFrameEncoder::work() {
         }
         lock.lock();
         frames_[job.index] = std::move(bytes);
+        spare_pictures_.push_back(std::move(job.picture));
         --being_made_;
         frame_done_.notify_all();
     }

@@ -1,13 +1,15 @@
 #pragma once
 // Frames of a GIF compressed while the run goes on. Each frame's data stands alone, so a
 // few threads compress them side by side and the file puts them together in order. The
-// run hands over a copy of the picture; when every thread is busy and the queue is full,
-// it compresses that frame itself rather than wait or keep pictures without bound.
+// run hands over the picture (a buffer it had from here, so no picture is copied on the
+// way); when every thread is busy and the queue is full, it compresses that frame
+// itself rather than wait or keep pictures without bound.
 // Threads start with the first frame and are joined by finish or the destructor.
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +26,10 @@ class GifFrameEncoder {
     GifFrameEncoder(const GifFrameEncoder&) = delete;
     GifFrameEncoder& operator=(const GifFrameEncoder&) = delete;
 
+    // A buffer for a picture to add: one a thread is done with, or a new one.
+    using Picture = std::unique_ptr<platform::LcdImage>;
+    Picture picture_buffer();
+    void add(Picture picture, int delay_cs);
     void add(const platform::LcdImage& picture, int delay_cs);
     // The whole file: head, every frame added, trailer. Waits for the frames still being
     // compressed and ends the threads; nothing may be added after.
@@ -34,7 +40,7 @@ class GifFrameEncoder {
 
   private:
     struct Job {
-        platform::LcdImage picture;
+        Picture picture;
         int delay_cs;
         size_t index;
     };
@@ -57,6 +63,7 @@ class GifFrameEncoder {
     size_t queue_head_ = 0;
     size_t queued_ = 0;
     size_t idle_ = 0;  // threads waiting for work
+    std::vector<Picture> spare_pictures_;
     // Each frame's bytes by its place in the file, filled in as they are made.
     std::vector<std::vector<uint8_t>> frames_;
     size_t being_made_ = 0;

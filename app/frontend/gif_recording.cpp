@@ -24,11 +24,18 @@ void GifRecording::close_pending(uint64_t end_ns) {
     const uint64_t end_cs = (end_ns - first_ns_ + NS_PER_CS / 2) / NS_PER_CS;
     uint64_t delay = std::max<uint64_t>(end_cs > written_cs_ ? end_cs - written_cs_ : 0, 1);
     written_cs_ += delay;
-    for (; delay > 0; delay -= std::min(delay, LONGEST_DELAY_CS)) {
-        delays_.push_back(int(std::min(delay, LONGEST_DELAY_CS)));
-        encoder_.add(pending_->picture, delays_.back());
+    for (; delay > LONGEST_DELAY_CS; delay -= LONGEST_DELAY_CS) {
+        delays_.push_back(int(LONGEST_DELAY_CS));
+        encoder_.add(*pending_->picture, delays_.back());
     }
+    delays_.push_back(int(delay));
+    encoder_.add(std::move(pending_->picture), delays_.back());
     pending_.reset();
+}
+
+void GifRecording::start_pending(const platform::LcdImage& picture, uint64_t start_ns) {
+    pending_ = Frame{encoder_.picture_buffer(), start_ns};
+    *pending_->picture = picture;
 }
 
 // A machine started again (F5, --watch) begins its time at 0: the recording's timeline
@@ -73,21 +80,21 @@ void GifRecording::on_time(const platform::Machine& machine) {
     };
     if (!pending_ && delays_.empty()) {
         first_ns_ = now;
-        pending_ = Frame{picture, now};
+        start_pending(picture, now);
         pending_is(true);
         return;
     }
-    if (pending_ && picture == pending_->picture) {
+    if (pending_ && picture == *pending_->picture) {
         pending_is(false);
         return;
     }
     if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
-        pending_->picture = picture;  // too soon after the last change: the same frame
+        *pending_->picture = picture;  // too soon after the last change: the same frame
         pending_is(true);
         return;
     }
     close_pending(now);
-    pending_ = Frame{picture, now};
+    start_pending(picture, now);
     pending_is(true);
 }
 

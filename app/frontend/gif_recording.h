@@ -33,9 +33,10 @@ class GifRecording {
 
   private:
     struct Frame {
-        platform::LcdImage picture;
+        GifFrameEncoder::Picture picture;  // handed to the encoder when the frame ends
         uint64_t start_ns;
     };
+    void start_pending(const platform::LcdImage& picture, uint64_t start_ns);
     void close_pending(uint64_t end_ns);
     uint64_t timeline_ns(const platform::Machine& machine);
 
