@@ -68,7 +68,7 @@ std::vector<uint8_t> giflib_gif(const std::vector<LcdImage>& frames, const std::
 LcdImage picture_of(unsigned seed, int values, int block) {
     std::mt19937 random(seed);
     LcdImage picture{};
-    std::vector<uint8_t> inks(size_t(block) * block * 2048);
+    std::vector<uint8_t> inks(picture.size());
     for (uint8_t& ink : inks)
         ink = uint8_t(random() % unsigned(values) * 255 / std::max(values - 1, 1));
     for (int y = 0; y < platform::LCD_HEIGHT; ++y)
