@@ -11,8 +11,8 @@ unsigned GifFrameEncoder::default_threads() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return 0;
 #else
-    // One core is the run's; a frame takes a thread some tens of microseconds, so three
-    // keep up with the fastest headless run.
+    // One core is the run's; a frame at scale 2 takes a thread about a tenth of a
+    // millisecond, so three keep up with the fastest headless run.
     const unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
 #endif
