@@ -137,7 +137,7 @@ bool Lcd::blend_source_is(const BlendSource& source) const {
         if (source.frames[size_t(f)] != periods_[size_t(f - 1)]) return false;
     // The generation is read before the bytes, so a refresh never vouches for a later write.
     const uint64_t generation = blend_generation(source.frames, count);
-    if (generation == source.generation && source.memory == &memory_) return true;
+    if (generation == source.generation && source.memory_id == memory_.id()) return true;
     return blend_bytes_are(source, generation);
 }
 
@@ -161,7 +161,7 @@ bool Lcd::blend_bytes_are(const BlendSource& source, uint64_t generation) const 
 void Lcd::take_blend_source(BlendSource& source) const {
     source.count = blend_frames(source.frames);
     source.generation = blend_generation(source.frames, source.count);
-    source.memory = &memory_;
+    source.memory_id = memory_.id();
     for (size_t f = 0; f < size_t(source.count); ++f)
         memory_.read_block(source.frames[f].address,
                            std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));

@@ -71,9 +71,11 @@ class Lcd : public PortDevice {
         std::array<LcdFrame, BLEND_FRAMES> frames{};
         int count = 0;  // 0: never looked at
         std::array<uint8_t, BLEND_FRAMES * LCD_FRAME_BYTES> bytes{};
-        // The generation of the frames' bytes in `memory` when they last matched `bytes`.
+        // The generation of the frames' bytes in the memory of that id when they last
+        // matched `bytes`. A recorder keeps its sources over a restarted machine, whose
+        // new memory counts from the start again.
         mutable uint64_t generation = 0;
-        const Memory* memory = nullptr;
+        uint64_t memory_id = 0;
     };
     // Whether render_blended would now read what `source` holds, so give the picture it
     // gave when the source was taken: a recorder that looks at every frame asks this

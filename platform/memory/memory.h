@@ -8,6 +8,7 @@
 // anywhere, or of the range it was asked for.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@ class Memory {
         bytes_ = block_.get();
     }
     Memory(const Memory&) = delete;
+    // Each memory of the process has its own: generations of two memories never compare.
+    uint64_t id() const { return id_; }
     Memory& operator=(const Memory&) = delete;
 
     uint8_t read8(uint32_t address) const { return bytes_[address & ADDRESS_MASK]; }
@@ -139,6 +142,11 @@ class Memory {
     uint8_t* bytes_;
     std::unique_ptr<uint64_t[]> page_writes_;  // writes seen, per page
     uint64_t untracked_writes_ = 0;            // raw pointers handed out for writing anywhere
+    const uint64_t id_ = next_id();
+    static uint64_t next_id() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -159,16 +160,19 @@ TEST(Lcd, BlendSourceSeesEveryWriteThatChangesAShownByte) {
     }
 }
 
-// Two memories written alike count alike: a source is trusted by its counts only on the
-// memory it was taken from.
-TEST(Lcd, BlendSourceOfAnotherMemoryIsComparedByItsBytes) {
-    GreyLcd a, b;
-    a.mem.fill(0x1A200, 1024, 0xFF);
-    b.mem.fill(0x1A200, 1024, 0xF0);
+// A restarted machine's memory, in the same place as the one before, counts its writes
+// from the start again: a source is trusted by its counts only on the memory it was
+// taken from.
+TEST(Lcd, BlendSourceOfAnEarlierMemoryIsComparedByItsBytes) {
+    std::optional<GreyLcd> machine;
+    machine.emplace();
+    machine->mem.fill(0x1A200, 1024, 0xFF);
     Lcd::BlendSource source;
-    a.lcd.take_blend_source(source);
-    EXPECT_FALSE(b.lcd.blend_source_is(source));
-    EXPECT_TRUE(a.lcd.blend_source_is(source));
+    machine->lcd.take_blend_source(source);
+    EXPECT_TRUE(machine->lcd.blend_source_is(source));
+    machine.emplace();
+    machine->mem.fill(0x1A200, 1024, 0xF0);
+    EXPECT_FALSE(machine->lcd.blend_source_is(source));
 }
 
 }  // namespace
