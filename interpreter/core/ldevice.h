@@ -109,6 +109,12 @@ uint16_t ldev_device_address(lua_State* L, int index);
 // break in paragraphs, rounded up.
 uint16_t ldev_heap_break(lua_State* L);
 
+// The bytes the collector counts (lua_gc's count in KiB and its remainder, as
+// one figure) and the memory limit in bytes (0: none); cheap enough to read at
+// every tick of the device's clock.
+size_t ldev_bytes_in_use(lua_State* L);
+size_t ldev_memory_limit(lua_State* L);
+
 // The heap's blocks in use and their bytes, headers and rounding included:
 // what the collector counts (lua_gc) plus 2 to 5 bytes a block.
 size_t ldev_heap_used(lua_State* L);

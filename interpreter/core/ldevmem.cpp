@@ -337,6 +337,14 @@ uint16_t ldev_device_address(lua_State* L, int index) {
     return static_cast<uint16_t>(address_of(g, p) + extra);
 }
 
+size_t ldev_bytes_in_use(lua_State* L) {
+    return bytes_in_use(G(L));
+}
+
+size_t ldev_memory_limit(lua_State* L) {
+    return G(L)->dev.memory_limit;
+}
+
 size_t ldev_heap_used(lua_State* L) {
     const DeviceHeap* heap = G(L)->dev.heap;
     return heap ? heap->used_bytes() : 0;

@@ -68,9 +68,8 @@ ScriptFailure read_failure(lua_State* L, int status) {
     failure.frames = std::move(stack.frames);
     failure.cut = stack.cut;
     failure.depth = stack.depth;
-    failure.bytes_in_use =
-        size_t(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L, LUA_GCCOUNTB, 0));
-    failure.memory_limit_kb = unsigned(lua_gc(L, LDEV_GCGETMEMLIMIT, 0));
+    failure.bytes_in_use = ldev_bytes_in_use(L);
+    failure.memory_limit_kb = unsigned(ldev_memory_limit(L) / 1024);
     return failure;
 }
 

@@ -25,9 +25,14 @@ ScriptProfileWatch::~ScriptProfileWatch() {
 }
 
 void ScriptProfileWatch::sample_memory() {
-    const size_t bytes =
-        size_t(lua_gc(L_, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(L_, LUA_GCCOUNTB, 0));
-    observer_->memory_in_use(bytes, unsigned(lua_gc(L_, LDEV_GCGETMEMLIMIT, 0)));
+    const size_t bytes = ldev_bytes_in_use(L_);
+    const size_t limit = ldev_memory_limit(L_);
+    // A waiting script is looked at every frame: the observer hears only of a change.
+    if (sampled_ && bytes == sampled_bytes_ && limit == sampled_limit_) return;
+    sampled_ = true;
+    sampled_bytes_ = bytes;
+    sampled_limit_ = limit;
+    observer_->memory_in_use(bytes, unsigned(limit / 1024));
 }
 
 void ScriptProfileWatch::report(uint64_t instruction_ns, uint64_t wait_ns) {
@@ -49,7 +54,7 @@ void ScriptProfileWatch::on_time(uint64_t now) {
     // Time beyond what the safe points charged went by in halts (or in device routines
     // that spend time of their own).
     if (now > accounted_until_ns_) {
-        report(0, now - accounted_until_ns_);
+        if (profile_) report(0, now - accounted_until_ns_);
         accounted_until_ns_ = now;
     }
     // A script that mostly waits reaches few safe points: its memory is read after the

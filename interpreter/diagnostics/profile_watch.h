@@ -46,6 +46,9 @@ class ScriptProfileWatch : public platform::TimeWatch {
     bool stats_ = false;
     platform::TimeWatch* passed_on_ = nullptr;  // the watch it replaced, if any
     uint64_t accounted_until_ns_ = 0;           // virtual time already told to the observer
+    bool sampled_ = false;                      // the memory the observer was last told of
+    size_t sampled_bytes_ = 0;
+    size_t sampled_limit_ = 0;
 };
 
 }  // namespace interpreter
