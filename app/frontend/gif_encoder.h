@@ -1,16 +1,24 @@
 #pragma once
-// Animated GIF bytes of LCD pictures (giflib): each frame shown for its delay in
-// hundredths of a second, every pixel scale x scale, looping.
+// Animated GIF bytes of LCD pictures: each frame shown for its delay in hundredths of a
+// second, every pixel scale x scale, looping. A file is its head, its frames in order
+// and the trailer; frames are independent of each other, so they can be made apart.
 
 #include <cstdint>
 #include <vector>
 
-#include "app/cli/fault.h"
 #include "platform/lcd/lcd.h"
 
 namespace app {
 
-Expected<std::vector<uint8_t>> encode_gif(const std::vector<platform::LcdImage>& frames,
-                                          const std::vector<int>& delays, int scale);
+// The file's opening: version, screen, the palette of 256 greys and the loop.
+std::vector<uint8_t> gif_head(int scale);
+// One frame: its delay, where it lies and its compressed pixels.
+void append_gif_frame(const platform::LcdImage& picture, int delay_cs, int scale,
+                      std::vector<uint8_t>& out);
+constexpr uint8_t GIF_TRAILER = 0x3B;
+
+// A whole file of these frames (delays[i] for frames[i]).
+std::vector<uint8_t> encode_gif(const std::vector<platform::LcdImage>& frames,
+                                const std::vector<int>& delays, int scale);
 
 }  // namespace app

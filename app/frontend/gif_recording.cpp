@@ -1,8 +1,8 @@
 #include "app/frontend/gif_recording.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "app/frontend/gif_encoder.h"
 #include "app/run/host_files.h"
 
 namespace app {
@@ -13,6 +13,8 @@ constexpr uint64_t NS_PER_CS = 10'000'000;
 // Viewers show shorter delays as a tenth of a second, so changes closer together than
 // this are one frame: the later picture replaces the earlier.
 constexpr uint64_t SHORTEST_FRAME_CS = 2;
+// A delay is 16 bits: a picture shown longer is that many frames of it.
+constexpr uint64_t LONGEST_DELAY_CS = 0xFFFF;
 
 }  // namespace
 
@@ -20,11 +22,20 @@ void GifRecording::close_pending(uint64_t end_ns) {
     if (!pending_) return;
     // Delays are rounded on the whole timeline, so they add up to the time shown.
     const uint64_t end_cs = (end_ns - first_ns_ + NS_PER_CS / 2) / NS_PER_CS;
-    const uint64_t delay = end_cs > written_cs_ ? end_cs - written_cs_ : 0;
-    frames_.push_back(pending_->picture);
-    delays_.push_back(int(std::max<uint64_t>(delay, 1)));
-    written_cs_ += std::max<uint64_t>(delay, 1);
+    uint64_t delay = std::max<uint64_t>(end_cs > written_cs_ ? end_cs - written_cs_ : 0, 1);
+    written_cs_ += delay;
+    for (; delay > LONGEST_DELAY_CS; delay -= LONGEST_DELAY_CS) {
+        delays_.push_back(int(LONGEST_DELAY_CS));
+        encoder_.add(*pending_->picture, delays_.back());
+    }
+    delays_.push_back(int(delay));
+    encoder_.add(std::move(pending_->picture), delays_.back());
     pending_.reset();
+}
+
+void GifRecording::start_pending(const platform::LcdImage& picture, uint64_t start_ns) {
+    pending_ = Frame{encoder_.picture_buffer(), start_ns};
+    *pending_->picture = picture;
 }
 
 // A machine started again (F5, --watch) begins its time at 0: the recording's timeline
@@ -67,33 +78,31 @@ void GifRecording::on_time(const platform::Machine& machine) {
         if (changed) ++pending_stamp_;
         seen.pending_stamp = pending_stamp_;
     };
-    if (!pending_ && frames_.empty()) {
+    if (!pending_ && delays_.empty()) {
         first_ns_ = now;
-        pending_ = Frame{picture, now};
+        start_pending(picture, now);
         pending_is(true);
         return;
     }
-    if (pending_ && picture == pending_->picture) {
+    if (pending_ && picture == *pending_->picture) {
         pending_is(false);
         return;
     }
     if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
-        pending_->picture = picture;  // too soon after the last change: the same frame
+        *pending_->picture = picture;  // too soon after the last change: the same frame
         pending_is(true);
         return;
     }
     close_pending(now);
-    pending_ = Frame{picture, now};
+    start_pending(picture, now);
     pending_is(true);
 }
 
 Outcome GifRecording::finish(const platform::Machine& machine) {
-    if (!pending_ && frames_.empty()) on_time(machine);
+    if (!pending_ && delays_.empty()) on_time(machine);
     const uint64_t now = timeline_ns(machine);
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
-    auto bytes = encode_gif(frames_, delays_, scale_);
-    if (!bytes) return file_fault(path_, bytes.fault().message);
-    return write_remakeable_file(path_, *bytes);
+    return write_remakeable_file(path_, encoder_.finish());
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli/fault.h"
+#include "app/frontend/gif_frame_encoder.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -20,7 +21,7 @@ class GifRecording {
     static constexpr int DEFAULT_SCALE = 2;
     static constexpr int MAX_SCALE = 8;
 
-    GifRecording(std::string path, int scale) : path_(std::move(path)), scale_(scale) {}
+    GifRecording(std::string path, int scale) : path_(std::move(path)), encoder_(scale) {}
 
     void on_time(const platform::Machine& machine);
     // Ends the last frame now and writes the file.
@@ -32,14 +33,14 @@ class GifRecording {
 
   private:
     struct Frame {
-        platform::LcdImage picture;
+        GifFrameEncoder::Picture picture;  // handed to the encoder when the frame ends
         uint64_t start_ns;
     };
+    void start_pending(const platform::LcdImage& picture, uint64_t start_ns);
     void close_pending(uint64_t end_ns);
     uint64_t timeline_ns(const platform::Machine& machine);
 
     std::string path_;
-    int scale_;
     std::optional<Frame> pending_;
     // The last pictures rendered with what they were made of: grey mode shows its planes
     // in turn, so the same few sources come round again and again. `pending_stamp` is
@@ -54,7 +55,8 @@ class GifRecording {
     size_t next_seen_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);
-    std::vector<platform::LcdImage> frames_;
+    // Closed frames go to the encoder at once: none is kept here.
+    GifFrameEncoder encoder_;
     std::vector<int> delays_;
     uint64_t first_ns_ = 0;
     uint64_t written_cs_ = 0;  // the delays so far, so rounding never drifts

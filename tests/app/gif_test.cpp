@@ -85,6 +85,29 @@ TEST(Gif, DelaysFollowVirtualTime) {
     DGifCloseFile(gif, &error);
 }
 
+// A frame's delay is 16 bits: a picture left for twelve minutes is frames of at most
+// 65535 hundredths that add up to its time, not a delay that wrapped round.
+TEST(Gif, PictureLongerThanADelaySaysIsSeveralFrames) {
+    const std::string dir = scratch_folder("gif-long");
+    write_text(dir + "/still.lua", "g.ligne(1, 1, 40, 40)\nwhile true do g.wait(1000) end\n");
+    const auto r = run_nimbaro("run " + dir + "/still.lua --display none --timeout 720000 --gif " +
+                               dir + "/still.gif");
+    ASSERT_EQ(r.status, 124) << r.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir + "/still.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 2);
+    int total = 0;
+    for (int f = 0; f < gif->ImageCount; ++f) {
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, f, &control), GIF_OK);
+        total += control.DelayTime;
+    }
+    EXPECT_NEAR(total, 72000, 10);  // the first picture comes a tick or so in
+    DGifCloseFile(gif, &error);
+}
+
 TEST(Gif, ScaleOutsideItsRangeIsRefused) {
     const auto r = run_nimbaro("run x.lua --gif out.gif --gif-scale 9");
     EXPECT_EQ(r.status, 2);

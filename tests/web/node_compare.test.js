@@ -1,6 +1,6 @@
 // The web player is the same machine as the native build: under Node, with the same
-// script, keys and seed, it leaves the same console text, status, screenshot, memory
-// dump and store, byte for byte.
+// script, keys and seed, it leaves the same console text, status, screenshot, GIF,
+// memory dump and store, byte for byte.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -29,9 +29,10 @@ async function bothRuns(name, args, store) {
     if (store) fs.copyFileSync(store, out("device.store"));
     else execFileSync(NATIVE, ["store", "new", out("device.store")]);
     const full = args.concat(["--display", "none", "--store", out("device.store"),
-                              "--screenshot", out("shot.pgm"), "--dump-memory", out("memory.bin")]);
+                              "--screenshot", out("shot.pgm"), "--gif", out("run.gif"),
+                              "--dump-memory", out("memory.bin")]);
     const r = side === "native" ? native(full) : await runPlayer(full);
-    results[side] = { ...r, dir, files: ["shot.pgm", "memory.bin", "device.store"].map((f) => fs.readFileSync(out(f))) };
+    results[side] = { ...r, dir, files: ["shot.pgm", "run.gif", "memory.bin", "device.store"].map((f) => fs.readFileSync(out(f))) };
   }
   return results;
 }
@@ -59,7 +60,7 @@ for (const c of CASES) {
     assert.strictEqual(n.status, c.status ?? 124, n.err);
     assert.strictEqual(w.status, n.status, w.err);
     assert.strictEqual(w.out, n.out);
-    for (const [i, file] of ["screenshot", "memory dump", "store"].entries())
+    for (const [i, file] of ["screenshot", "GIF", "memory dump", "store"].entries())
       assert.ok(w.files[i].equals(n.files[i]), `${file} differs (${n.dir} vs ${w.dir})`);
     fs.rmSync(n.dir, { recursive: true });
     fs.rmSync(w.dir, { recursive: true });

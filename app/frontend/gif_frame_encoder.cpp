@@ -1,0 +1,134 @@
+#include "app/frontend/gif_frame_encoder.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/frontend/gif_encoder.h"
+
+namespace app {
+
+unsigned GifFrameEncoder::default_threads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;
+#else
+    // One core is the run's; a frame at scale 2 takes a thread about a tenth of a
+    // millisecond, so three keep up with the fastest headless run.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
+#endif
+}
+
+GifFrameEncoder::GifFrameEncoder(int scale, unsigned threads)
+    : scale_(scale), thread_count_(threads) {}
+
+GifFrameEncoder::~GifFrameEncoder() {
+    stop();
+}
+
+GifFrameEncoder::Picture GifFrameEncoder::picture_buffer() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_pictures_.empty()) {
+            Picture spare = std::move(spare_pictures_.back());
+            spare_pictures_.pop_back();
+            return spare;
+        }
+    }
+    return std::make_unique<platform::LcdImage>();
+}
+
+void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
+    Picture copy = picture_buffer();
+    *copy = picture;
+    add(std::move(copy), delay_cs);
+}
+
+void GifFrameEncoder::add(Picture picture, int delay_cs) {
+    std::unique_lock lock(mutex_);
+    const size_t index = frames_.size();
+    frames_.emplace_back();
+    // Another thread whenever the queue outgrows those there are.
+    if (!stopping_ && threads_.size() < thread_count_ && queued_ >= threads_.size()) {
+        if (queue_.empty()) queue_.resize(MAX_QUEUED);
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {  // no more threads: those there are do it
+        }
+    }
+    if (!stopping_ && !threads_.empty() && queued_ < MAX_QUEUED) {
+        Job& job = queue_[(queue_head_ + queued_++) % MAX_QUEUED];
+        job.picture = std::move(picture);
+        job.delay_cs = delay_cs;
+        job.index = index;
+        if (idle_ > 0 && queued_ % WAKE_EVERY == 0) work_ready_.notify_one();
+        return;
+    }
+    lock.unlock();
+    std::vector<uint8_t> bytes;
+    append_gif_frame(*picture, delay_cs, scale_, bytes);
+    lock.lock();
+    frames_[index] = std::move(bytes);
+    spare_pictures_.push_back(std::move(picture));
+}
+
+void GifFrameEncoder::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        work_ready_.wait(lock, [this] { return stopping_ || queued_ > 0; });
+        --idle_;
+        if (stopping_) return;
+        Job job = std::move(queue_[queue_head_]);
+        queue_head_ = (queue_head_ + 1) % MAX_QUEUED;
+        --queued_;
+        ++being_made_;
+        lock.unlock();
+        std::vector<uint8_t> bytes;
+        try {
+            append_gif_frame(*job.picture, job.delay_cs, scale_, bytes);
+        } catch (...) {  // out of memory: finish reports it on the run's thread
+            lock.lock();
+            if (!failure_) failure_ = std::current_exception();
+            --being_made_;
+            frame_done_.notify_all();
+            continue;
+        }
+        lock.lock();
+        frames_[job.index] = std::move(bytes);
+        spare_pictures_.push_back(std::move(job.picture));
+        --being_made_;
+        frame_done_.notify_all();
+    }
+}
+
+void GifFrameEncoder::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+std::vector<uint8_t> GifFrameEncoder::finish() {
+    {
+        std::unique_lock lock(mutex_);
+        work_ready_.notify_all();  // the last few frames, fewer than wake a thread
+        frame_done_.wait(lock, [this] { return queued_ == 0 && being_made_ == 0; });
+    }
+    stop();
+    if (failure_) std::rethrow_exception(failure_);
+    std::vector<uint8_t> file = gif_head(scale_);
+    size_t size = file.size() + 1;
+    for (const std::vector<uint8_t>& frame : frames_) size += frame.size();
+    file.reserve(size);
+    for (std::vector<uint8_t>& frame : frames_) {
+        file.insert(file.end(), frame.begin(), frame.end());
+        std::vector<uint8_t>().swap(frame);
+    }
+    file.push_back(GIF_TRAILER);
+    return file;
+}
+
+}  // namespace app

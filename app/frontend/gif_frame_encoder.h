@@ -1,0 +1,74 @@
+#pragma once
+// Frames of a GIF compressed while the run goes on. Each frame's data stands alone, so a
+// few threads compress them side by side and the file puts them together in order. The
+// run hands over the picture (a buffer it had from here, so no picture is copied on the
+// way); when every thread is busy and the queue is full, it compresses that frame
+// itself rather than wait or keep pictures without bound.
+// Threads start with the first frame and are joined by finish or the destructor.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/lcd/lcd.h"
+
+namespace app {
+
+class GifFrameEncoder {
+  public:
+    explicit GifFrameEncoder(int scale, unsigned threads = default_threads());
+    ~GifFrameEncoder();
+    GifFrameEncoder(const GifFrameEncoder&) = delete;
+    GifFrameEncoder& operator=(const GifFrameEncoder&) = delete;
+
+    // A buffer for a picture to add: one a thread is done with, or a new one.
+    using Picture = std::unique_ptr<platform::LcdImage>;
+    Picture picture_buffer();
+    void add(Picture picture, int delay_cs);
+    void add(const platform::LcdImage& picture, int delay_cs);
+    // The whole file: head, every frame added, trailer. Waits for the frames still being
+    // compressed and ends the threads; nothing may be added after.
+    std::vector<uint8_t> finish();
+
+    // A few threads, fewer on a small machine, none where the build has no threads.
+    static unsigned default_threads();
+
+  private:
+    struct Job {
+        Picture picture;
+        int delay_cs;
+        size_t index;
+    };
+    static constexpr size_t MAX_QUEUED = 16;
+    // A sleeping thread is woken for every few frames queued, not for each: waking costs
+    // the run a system call.
+    static constexpr size_t WAKE_EVERY = 4;
+
+    void work();
+    void stop();
+
+    const int scale_;
+    const unsigned thread_count_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable work_ready_;
+    std::condition_variable frame_done_;
+    // The frames waiting, a ring of MAX_QUEUED made with the first.
+    std::vector<Job> queue_;
+    size_t queue_head_ = 0;
+    size_t queued_ = 0;
+    size_t idle_ = 0;  // threads waiting for work
+    std::vector<Picture> spare_pictures_;
+    // Each frame's bytes by its place in the file, filled in as they are made.
+    std::vector<std::vector<uint8_t>> frames_;
+    size_t being_made_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;  // a thread's, handed on by finish
+};
+
+}  // namespace app
