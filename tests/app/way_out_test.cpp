@@ -129,6 +129,11 @@ TEST(WayOut, ASecondSignalEndsAStuckWayOutAtOnce) {
     ASSERT_TRUE(wait_until(
         [&] { return nimbaro.error_so_far().find("stopped by SIGTERM") != std::string::npos; },
         std::chrono::seconds(20)));
+    // The way out writes the store before it meets the FIFO; on a loaded machine its
+    // flush can take longer than any fixed pause, and a second signal before it would
+    // rightly leave the store without the save.
+    ASSERT_TRUE(
+        wait_until([&] { return first_saved_number(run.store) == 42; }, std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     nimbaro.send(SIGTERM);
     const ProcessResult r = nimbaro.finish();

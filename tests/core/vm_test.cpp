@@ -2,6 +2,9 @@
 // safe points, and the limits and texts of the device build.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "chunk_builder.h"
 #include "lua_test_host.h"
 
@@ -193,6 +196,51 @@ TEST(SafePoints, EveryBackwardEdgeReachesTheHost) {
     }
 }
 
+// The counts handed to every safe point of a run, in order.
+void trace_safepoint(lua_State*, void* user, uint32_t instructions) {
+    static_cast<std::vector<uint32_t>*>(user)->push_back(instructions);
+}
+
+std::vector<uint32_t> safepoint_trace(const std::string& program, int period) {
+    LuaTestHost host;
+    std::vector<uint32_t> trace;
+    ldev_set_safepoint(host.state(), trace_safepoint, &trace, period);
+    EXPECT_EQ(host.run_source(program), "") << program;
+    EXPECT_FALSE(trace.empty()) << program;
+    return trace;
+}
+
+// A generic for whose iterator is a Lua function: the safe points fall where they fall
+// when the iterator is called as any other function (the unused "..." of the second
+// form changes no instruction, only the way in), whatever the period, also with loop
+// work before the call, a tail call and nested loops in the iterator.
+TEST(SafePoints, AGenericForOverALuaIteratorCountsAsACall) {
+    const char* const programs[] = {
+        "local function it(s, c) if c < 300 then return c + 1 end end "
+        "local x = 0 for v in it, nil, 0 do x = x + v * 2 - 1 end g.print(x)",
+        "local function step(c) local y = c if y < 200 then return y + 1 end end "
+        "local function it(s, c) return step(c) end "
+        "local n = 0 for v in it, nil, 0 do for w in it, nil, 190 do n = n + w end end "
+        "g.print(n)",
+        "local function it(t, i) i = i + 1 local v = t[i] if v then return i, v end end "
+        "local t = {} for i = 1, 120 do t[i] = i * 3 end "
+        "local s = 0 for round = 1, 5 do for i, v in it, t, 0 do if v % 2 == 0 then s = s + v "
+        "end end end g.print(s)",
+    };
+    for (const char* program : programs) {
+        std::string through_call = program;
+        for (size_t at = 0; (at = through_call.find("(s, c)", at)) != std::string::npos;)
+            through_call.replace(at, 6, "(s, c, ...)");
+        for (size_t at = 0; (at = through_call.find("(t, i)", at)) != std::string::npos;)
+            through_call.replace(at, 6, "(t, i, ...)");
+        ASSERT_NE(through_call, program);
+        for (int period : {1, 3, 7, 64}) {
+            EXPECT_EQ(safepoint_trace(program, period), safepoint_trace(through_call, period))
+                << program << " with period " << period;
+        }
+    }
+}
+
 TEST(DeviceBuild, LimitsAndTexts) {
     LuaTestHost host;
     lua_State* L = host.state();
@@ -210,6 +258,10 @@ TEST(DeviceBuild, LimitsAndTexts) {
         {"local t = lib.setmetatable({}, {__index = function(t, k) return t[k] end}) return t.x",
          "C stack overflow"},
         {"return table.insert()", "bad argument #1 to 'insert' (table expected, got novl)"},
+        // Iterators of generic fors nested in one another count as C calls.
+        {"local function it(s, c) if c < 300 then for v in it, nil, c + 1 do end end end "
+         "for v in it, nil, 0 do end",
+         "C stack overflow"},
     };
     for (const Case& c : cases) {
         std::string error = host.run_source(c.program);
