@@ -48,7 +48,8 @@ void GifFrameEncoder::add(Picture picture, int delay_cs) {
     const size_t index = frames_.size();
     frames_.emplace_back();
     // Another thread whenever the queue outgrows those there are.
-    if (!stopping_ && threads_.size() < thread_count_ && queued_ >= threads_.size()) {
+    if (!stopping_ && !run_ended_ && threads_.size() < thread_count_ &&
+        queued_ >= threads_.size()) {
         if (queue_.empty()) queue_.resize(MAX_QUEUED);
         try {
             threads_.emplace_back([this] { work(); });
@@ -69,6 +70,11 @@ void GifFrameEncoder::add(Picture picture, int delay_cs) {
     lock.lock();
     frames_[index] = std::move(bytes);
     spare_pictures_.push_back(std::move(picture));
+}
+
+void GifFrameEncoder::run_ended() {
+    std::lock_guard lock(mutex_);
+    run_ended_ = true;
 }
 
 void GifFrameEncoder::work() {

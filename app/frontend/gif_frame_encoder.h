@@ -31,6 +31,9 @@ class GifFrameEncoder {
     Picture picture_buffer();
     void add(Picture picture, int delay_cs);
     void add(const platform::LcdImage& picture, int delay_cs);
+    // The run has ended: the frames still to come are the last one or few, compressed
+    // on the run's thread unless threads are already there; starting one costs more.
+    void run_ended();
     // The whole file: head, every frame added, trailer. Waits for the frames still being
     // compressed and ends the threads; nothing may be added after.
     std::vector<uint8_t> finish();
@@ -68,6 +71,7 @@ class GifFrameEncoder {
     std::vector<std::vector<uint8_t>> frames_;
     size_t being_made_ = 0;
     bool stopping_ = false;
+    bool run_ended_ = false;
     std::exception_ptr failure_;  // a thread's, handed on by finish
 };
 

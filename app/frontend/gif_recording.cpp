@@ -54,14 +54,27 @@ uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
 
 // The picture the LCD gives now, rendered only when none of the last ones was made of
 // the same frames and bytes.
+// Grey mode shows its planes in a fixed turn, so the source that followed the last one
+// the last time is asked first: a steady picture costs one check a frame.
 GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
-    for (SeenPicture& seen : seen_)
-        if (lcd.blend_source_is(seen.source)) return seen;
-    SeenPicture& fresh = seen_[next_seen_++ % SEEN_PICTURES];
-    lcd.take_blend_source(fresh.source);
-    fresh.picture = lcd.render_blended();
-    fresh.pending_stamp = 0;
-    return fresh;
+    const size_t guess = seen_[last_seen_index_].next;
+    size_t found = SEEN_PICTURES;
+    if (lcd.blend_source_is(seen_[guess].source)) {
+        found = guess;
+    } else {
+        for (size_t i = 0; i < SEEN_PICTURES && found == SEEN_PICTURES; ++i)
+            if (i != guess && lcd.blend_source_is(seen_[i].source)) found = i;
+    }
+    if (found == SEEN_PICTURES) {
+        found = next_seen_++ % SEEN_PICTURES;
+        SeenPicture& fresh = seen_[found];
+        lcd.take_blend_source(fresh.source);
+        fresh.picture = lcd.render_blended();
+        fresh.pending_stamp = 0;
+    }
+    seen_[last_seen_index_].next = found;
+    last_seen_index_ = found;
+    return seen_[found];
 }
 
 void GifRecording::on_time(const platform::Machine& machine) {
@@ -101,6 +114,7 @@ void GifRecording::on_time(const platform::Machine& machine) {
 Outcome GifRecording::finish(const platform::Machine& machine) {
     if (!pending_ && delays_.empty()) on_time(machine);
     const uint64_t now = timeline_ns(machine);
+    encoder_.run_ended();
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
     return write_remakeable_file(path_, encoder_.finish());
 }
