@@ -54,27 +54,16 @@ uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
 
 // The picture the LCD gives now, rendered only when none of the last ones was made of
 // the same frames and bytes.
-// Grey mode shows its planes in a fixed turn, so the source that followed the last one
-// the last time is asked first: a steady picture costs one check a frame.
+// The picture the LCD gives now, rendered only when none of the last ones was made of
+// the same frames and bytes.
 GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
-    const size_t guess = seen_[last_seen_index_].next;
-    size_t found = SEEN_PICTURES;
-    if (lcd.blend_source_is(seen_[guess].source)) {
-        found = guess;
-    } else {
-        for (size_t i = 0; i < SEEN_PICTURES && found == SEEN_PICTURES; ++i)
-            if (i != guess && lcd.blend_source_is(seen_[i].source)) found = i;
-    }
-    if (found == SEEN_PICTURES) {
-        found = next_seen_++ % SEEN_PICTURES;
-        SeenPicture& fresh = seen_[found];
-        lcd.take_blend_source(fresh.source);
-        fresh.picture = lcd.render_blended();
-        fresh.pending_stamp = 0;
-    }
-    seen_[last_seen_index_].next = found;
-    last_seen_index_ = found;
-    return seen_[found];
+    for (SeenPicture& seen : seen_)
+        if (lcd.blend_source_is(seen.source)) return seen;
+    SeenPicture& fresh = seen_[next_seen_++ % SEEN_PICTURES];
+    lcd.take_blend_source(fresh.source);
+    fresh.picture = lcd.render_blended();
+    fresh.pending_stamp = 0;
+    return fresh;
 }
 
 void GifRecording::on_time(const platform::Machine& machine) {

@@ -49,12 +49,10 @@ class GifRecording {
         platform::Lcd::BlendSource source;
         platform::LcdImage picture{};
         uint64_t pending_stamp = 0;
-        size_t next = 0;  // the picture seen after this one the last time
     };
     static constexpr size_t SEEN_PICTURES = 4;
     std::array<SeenPicture, SEEN_PICTURES> seen_{};
     size_t next_seen_ = 0;
-    size_t last_seen_index_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);
     // Closed frames go to the encoder at once: none is kept here.
