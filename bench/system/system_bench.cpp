@@ -35,7 +35,9 @@ using nimbaro_bench::Goal;
 
 constexpr const char* AREA = "system";
 constexpr double DEVICE_FRAME_HZ = 64;
-constexpr int STARTUP_RUNS_PER_ROUND = 5;
+// Runs of a few milliseconds (start-up, the waits) are taken several times a round:
+// one sample each is mostly the machine's noise.
+constexpr int SHORT_RUNS_PER_ROUND = 5;
 
 struct Measured {
     bool ran = false;
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
             p.stock.run();
             p.jit.run();
         }
-        for (int i = 0; i < STARTUP_RUNS_PER_ROUND; i++) {
+        for (int i = 0; i < SHORT_RUNS_PER_ROUND; i++) {
             start_ours.run();
             start_stock.run();
         }
@@ -227,10 +229,12 @@ int main(int argc, char** argv) {
         anim_shot.run();
         anim_gif.run();
         anim_stats.run();
-        wait.run();
-        wait_shot.run();
-        wait_gif.run();
-        wait_stats.run();
+        for (int i = 0; i < SHORT_RUNS_PER_ROUND; i++) {
+            wait.run();
+            wait_shot.run();
+            wait_gif.run();
+            wait_stats.run();
+        }
     }
     std::fprintf(stderr, "\n");
     fs::remove(shot);
