@@ -172,12 +172,19 @@ void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vec
     const size_t pixels = size_t(platform::LCD_WIDTH) * platform::LCD_HEIGHT * scale * scale;
     const size_t most_bytes = (pixels + pixels / 1024 + 8) * MAX_CODE_BITS / 8 + 8;
     thread_local std::vector<uint8_t> codes;
-    thread_local std::unique_ptr<FewInkStrings> few_inks = std::make_unique<FewInkStrings>();
-    thread_local std::unique_ptr<AnyInkStrings> any_inks = std::make_unique<AnyInkStrings>();
+    // Left unzeroed and made only when wanted: a compression clears what it reads, so a
+    // short recording touches only the pages of the table its pictures use.
+    thread_local std::unique_ptr<FewInkStrings> few_inks;
+    thread_local std::unique_ptr<AnyInkStrings> any_inks;
     if (codes.size() < most_bytes) codes.resize(most_bytes);
-    const size_t length = few_inks->take_inks(picture)
-                              ? compress(picture, scale, *few_inks, codes.data())
-                              : compress(picture, scale, *any_inks, codes.data());
+    if (!few_inks) few_inks = std::make_unique_for_overwrite<FewInkStrings>();
+    size_t length = 0;
+    if (few_inks->take_inks(picture)) {
+        length = compress(picture, scale, *few_inks, codes.data());
+    } else {
+        if (!any_inks) any_inks = std::make_unique_for_overwrite<AnyInkStrings>();
+        length = compress(picture, scale, *any_inks, codes.data());
+    }
 
     out.reserve(out.size() + 2 + length + length / SUB_BLOCK_BYTES + 1);
     out.push_back(MIN_CODE_SIZE);
