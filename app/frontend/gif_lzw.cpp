@@ -177,12 +177,12 @@ void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vec
     thread_local std::unique_ptr<FewInkStrings> few_inks;
     thread_local std::unique_ptr<AnyInkStrings> any_inks;
     if (codes.size() < most_bytes) codes.resize(most_bytes);
-    if (!few_inks) few_inks = std::make_unique_for_overwrite<FewInkStrings>();
+    if (!few_inks) few_inks.reset(new FewInkStrings);  // default-initialised: not zeroed
     size_t length = 0;
     if (few_inks->take_inks(picture)) {
         length = compress(picture, scale, *few_inks, codes.data());
     } else {
-        if (!any_inks) any_inks = std::make_unique_for_overwrite<AnyInkStrings>();
+        if (!any_inks) any_inks.reset(new AnyInkStrings);
         length = compress(picture, scale, *any_inks, codes.data());
     }
 

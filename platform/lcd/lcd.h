@@ -8,13 +8,13 @@
 // read from memory as it is now, so a refresh is seen at once.
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "platform/bus/port_bus.h"
 #include "platform/layout/screen.h"
 #include "platform/memory/memory.h"
+#include "platform/support/bit_cast.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ struct LcdFrame {
     LcdLayout layout;
     // Frames are matched at every frame interrupt: one compare of their eight bytes.
     bool operator==(const LcdFrame& other) const {
-        return std::bit_cast<uint64_t>(*this) == std::bit_cast<uint64_t>(other);
+        return bit_cast<uint64_t>(*this) == bit_cast<uint64_t>(other);
     }
 };
 static_assert(sizeof(LcdFrame) == sizeof(uint64_t));
