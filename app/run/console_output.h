@@ -29,9 +29,12 @@ class ConsoleOutput {
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
     void write(std::string_view bytes);
-    // At the machine's moments of time: text that has waited long enough goes out.
+    // At the machine's moments of time: text that has waited long enough goes out. The
+    // clock is read at every CLOCK_EVERY-th of them only: a headless run passes tens of
+    // thousands a second, a paced one about a hundred.
     void on_time() {
-        if (length_.load(std::memory_order_relaxed) != 0) flush_if_waited();
+        if (length_.load(std::memory_order_relaxed) != 0 && ++moments_ % CLOCK_EVERY == 0)
+            flush_if_waited();
     }
     void flush();
 
@@ -56,6 +59,8 @@ class ConsoleOutput {
     std::atomic<size_t> length_{0};
     std::atomic<size_t> written_{0};
     std::chrono::steady_clock::time_point first_gathered_{};
+    static constexpr unsigned CLOCK_EVERY = 16;
+    unsigned moments_ = 0;
     int forced_exit_ = -1;
 };
 
