@@ -148,61 +148,63 @@ const ColourRun& colour_run(int16_t colour, int y) {
                                                  : INVERT_RUN;
 }
 
-// Rows y1..y2 of the run from x1 to x2, each as scr_hline draws it; what the rows share,
-// the run's ends and the colour's bytes for both row parities, is worked out once.
-void hline_rows(Device& d, int16_t x1, int16_t x2, int y1, int y2, int16_t colour) {
-    if (colour > COLOUR_INVERT || y1 > y2) return;
-    const int left_byte = uint16_t(x1) >> 3;
-    const int right_byte = uint16_t(x2) >> 3;
-    const int span = right_byte - left_byte;  // bytes after the left one
-    if (span < 0) return;
+// Where a run from x1 to x2 lies in any row: its end bytes counted from the row's first,
+// their run masks, and the number of bytes after the left one (negative: nothing to draw).
+struct RunColumns {
+    int left_byte, right_byte, span;
+    uint8_t run_left, run_right;
+};
+RunColumns run_columns(int16_t x1, int16_t x2) {
+    RunColumns c{};
+    c.left_byte = uint16_t(x1) >> 3;
+    c.right_byte = uint16_t(x2) >> 3;
+    c.span = c.right_byte - c.left_byte;
     const uint8_t keep_left = uint8_t(~(0xFF >> (x1 & 7)));
     const uint8_t keep_right = uint8_t(0xFF >> ((x2 & 7) + 1));
-    uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
-    if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
-    const RunBytes ends[2] = {colour_run(colour, 0).ends, colour_run(colour, 1).ends};
-    const RunBytes middle[2] = {colour_run(colour, 0).middle, colour_run(colour, 1).middle};
-    const bool flip = ends[0].flip;
-    BackPlanes planes(d);
-    for (int y = y1; y <= y2; ++y) {
-        const uint16_t row = grey_offset(0, int16_t(y));
-        const RunEnds run{uint16_t(row - left_byte), uint16_t(row - right_byte), span, run_left,
-                          run_right};
-        const int parity = y & 1;
-        if (flip) {
-            put_run<true>(planes, run, ends[parity], middle[parity]);
-        } else {
-            put_run<false>(planes, run, ends[parity], middle[parity]);
-        }
-    }
+    c.run_left = uint8_t(~keep_left);
+    c.run_right = uint8_t(~keep_right);
+    if (c.span == 0) c.run_left = c.run_right = uint8_t(~(keep_left | keep_right));
+    return c;
+}
+RunEnds run_in_row(const RunColumns& c, int y) {
+    const uint16_t row = grey_offset(0, int16_t(y));
+    return {uint16_t(row - c.left_byte), uint16_t(row - c.right_byte), c.span, c.run_left,
+            c.run_right};
 }
 
 }  // namespace
 
 void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
     if (colour > COLOUR_INVERT) return;
-    const uint16_t row = grey_offset(0, y);
-    const int left_byte = uint16_t(x1) >> 3;
-    const int right_byte = uint16_t(x2) >> 3;
-    const int span = right_byte - left_byte;  // bytes after the left one
-    if (span < 0) return;
-    const uint8_t keep_left = uint8_t(~(0xFF >> (x1 & 7)));
-    const uint8_t keep_right = uint8_t(0xFF >> ((x2 & 7) + 1));
-    uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
-    if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
+    const RunColumns columns = run_columns(x1, x2);
+    if (columns.span < 0) return;
     const ColourRun& bytes = colour_run(colour, y);
-    const RunEnds run{uint16_t(row - left_byte), uint16_t(row - right_byte), span, run_left,
-                      run_right};
     BackPlanes planes(d);
     if (bytes.ends.flip) {
-        put_run<true>(planes, run, bytes.ends, bytes.middle);
+        put_run<true>(planes, run_in_row(columns, y), bytes.ends, bytes.middle);
     } else {
-        put_run<false>(planes, run, bytes.ends, bytes.middle);
+        put_run<false>(planes, run_in_row(columns, y), bytes.ends, bytes.middle);
     }
 }
 
+// What the rows share, the run's ends and the colour's bytes for both row parities, is
+// worked out once.
 void scr_hline_rows(Device& d, int16_t x1, int16_t x2, int16_t y1, int16_t y2, int16_t colour) {
-    hline_rows(d, x1, x2, y1, y2, colour);
+    if (colour > COLOUR_INVERT || y1 > y2) return;
+    const RunColumns columns = run_columns(x1, x2);
+    if (columns.span < 0) return;
+    const RunBytes ends[2] = {colour_run(colour, 0).ends, colour_run(colour, 1).ends};
+    const RunBytes middle[2] = {colour_run(colour, 0).middle, colour_run(colour, 1).middle};
+    const bool flip = ends[0].flip;
+    BackPlanes planes(d);
+    for (int y = y1; y <= y2; ++y) {
+        const int parity = y & 1;
+        if (flip) {
+            put_run<true>(planes, run_in_row(columns, y), ends[parity], middle[parity]);
+        } else {
+            put_run<false>(planes, run_in_row(columns, y), ends[parity], middle[parity]);
+        }
+    }
 }
 
 void scr_line(Device& d, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour) {
