@@ -13,22 +13,10 @@ ptrdiff_t relative_position(ptrdiff_t pos, size_t length) {
     return pos >= 0 ? pos : 0;
 }
 
-// string.byte(s, i) with i inside s, the call of scanning loops: one byte, its operands
-// read once, without the optional-argument round trips. Every other call takes the
-// general path below, which gives the same result for this one.
-bool push_one_byte(lua_State* L) {
-    if (lua_gettop(L) != 2 || lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TNUMBER)
-        return false;
-    size_t length = 0;
-    const char* s = lua_tolstring(L, 1, &length);
-    const ptrdiff_t pos = relative_position(lua_tointeger(L, 2), length);
-    if (pos < 1 || size_t(pos) > length) return false;
-    lua_pushinteger(L, static_cast<unsigned char>(s[pos - 1]));
-    return true;
-}
-
 int string_byte(lua_State* L) {
-    if (push_one_byte(L)) return 1;
+    // One byte inside s, the call of scanning loops, read without the stack API; every
+    // other call takes the general path, which gives the same result for that one.
+    if (ldev_push_byte_of(L)) return 1;
     size_t length = 0;
     const char* s = luaL_checklstring(L, 1, &length);
     ptrdiff_t first = relative_position(luaL_optinteger(L, 2, 1), length);
