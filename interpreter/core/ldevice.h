@@ -150,6 +150,10 @@ void ldev_table_move_down(lua_State* L, int t, int pos, int e);
 // string: pushes that byte and returns true. Anything else pushes nothing and
 // returns false, for the general path.
 bool ldev_push_byte_of(lua_State* L);
+// string.char with exactly one number that is a byte: pushes its one-byte string (the
+// collector checked first, as lua_pushlstring does) and returns true; else pushes
+// nothing and returns false.
+bool ldev_push_char_of(lua_State* L);
 
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the

@@ -34,15 +34,8 @@ int string_byte(lua_State* L) {
 int string_char(lua_State* L) {
     const int n = lua_gettop(L);
     // One byte, the call of loops that build a text a character at a time: the same
-    // one-byte string, without a buffer around it.
-    if (n == 1 && lua_type(L, 1) == LUA_TNUMBER) {
-        const int c = static_cast<int>(lua_tointeger(L, 1));
-        if (static_cast<unsigned char>(c) == c) {
-            const char byte = static_cast<char>(c);
-            lua_pushlstring(L, &byte, 1);
-            return 1;
-        }
-    }
+    // one-byte string, without a buffer around it or the stack API's reads.
+    if (ldev_push_char_of(L)) return 1;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (int i = 1; i <= n; ++i) {
