@@ -145,6 +145,16 @@ void ldev_set_table_size(lua_State* L, int t, int n);
 void ldev_table_move_up(lua_State* L, int t, int pos, int e);
 void ldev_table_move_down(lua_State* L, int t, int pos, int e);
 
+// ---- String functions --------------------------------------------------------
+// string.byte with exactly a string and a number whose position lies inside the
+// string: pushes that byte and returns true. Anything else pushes nothing and
+// returns false, for the general path.
+bool ldev_push_byte_of(lua_State* L);
+// string.char with exactly one number that is a byte: pushes its one-byte string (the
+// collector checked first, as lua_pushlstring does) and returns true; else pushes
+// nothing and returns false.
+bool ldev_push_char_of(lua_State* L);
+
 // ---- Loading ----------------------------------------------------------------
 // Loads a binary chunk from a block of memory (16-bit length, as on the
 // device) under `name' ("MAIN" for the script). Same results as lua_load:

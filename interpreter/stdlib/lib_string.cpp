@@ -13,22 +13,10 @@ ptrdiff_t relative_position(ptrdiff_t pos, size_t length) {
     return pos >= 0 ? pos : 0;
 }
 
-// string.byte(s, i) with i inside s, the call of scanning loops: one byte, its operands
-// read once, without the optional-argument round trips. Every other call takes the
-// general path below, which gives the same result for this one.
-bool push_one_byte(lua_State* L) {
-    if (lua_gettop(L) != 2 || lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TNUMBER)
-        return false;
-    size_t length = 0;
-    const char* s = lua_tolstring(L, 1, &length);
-    const ptrdiff_t pos = relative_position(lua_tointeger(L, 2), length);
-    if (pos < 1 || size_t(pos) > length) return false;
-    lua_pushinteger(L, static_cast<unsigned char>(s[pos - 1]));
-    return true;
-}
-
 int string_byte(lua_State* L) {
-    if (push_one_byte(L)) return 1;
+    // One byte inside s, the call of scanning loops, read without the stack API; every
+    // other call takes the general path, which gives the same result for that one.
+    if (ldev_push_byte_of(L)) return 1;
     size_t length = 0;
     const char* s = luaL_checklstring(L, 1, &length);
     ptrdiff_t first = relative_position(luaL_optinteger(L, 2, 1), length);
@@ -46,15 +34,8 @@ int string_byte(lua_State* L) {
 int string_char(lua_State* L) {
     const int n = lua_gettop(L);
     // One byte, the call of loops that build a text a character at a time: the same
-    // one-byte string, without a buffer around it.
-    if (n == 1 && lua_type(L, 1) == LUA_TNUMBER) {
-        const int c = static_cast<int>(lua_tointeger(L, 1));
-        if (static_cast<unsigned char>(c) == c) {
-            const char byte = static_cast<char>(c);
-            lua_pushlstring(L, &byte, 1);
-            return 1;
-        }
-    }
+    // one-byte string, without a buffer around it or the stack API's reads.
+    if (ldev_push_char_of(L)) return 1;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (int i = 1; i <= n; ++i) {

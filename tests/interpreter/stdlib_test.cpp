@@ -308,6 +308,20 @@ TEST_F(Library, StringFunctions) {
         {"local function count(...) local t = {...} return table.getn(t) end return "
          "count(string.byte('ABC', 3, 2))",
          "0"},
+        // One byte and one position: the positions at and past either end, a fraction,
+        // a number beyond 16 bits, and operands of other types, which take the general path.
+        {"local function count(...) local t = {...} return table.getn(t) end return "
+         "count(string.byte('ABC', 0)) .. count(string.byte('ABC', 4)) .. "
+         "count(string.byte('ABC', -4)) .. count(string.byte('ABC', 40000)) .. "
+         "count(string.byte('', 1))",
+         "00000"},
+        {"return string.byte('ABC', -3) .. ' ' .. string.byte('ABC', 3) .. ' ' .. "
+         "string.byte('ABC', 2.7) .. ' ' .. string.byte('ABC', '2') .. ' ' .. "
+         "string.byte(123, 2) .. ' ' .. string.byte(string.char(200), 1)",
+         "65 67 66 66 50 200"},
+        {"return string.char(65.9) .. string.char('66') .. #string.char(0) .. #string.char(255)",
+         "AB11"},
+        {"return string.char(-1)", "error: bad argument #1 to 'char' (invalid value)"},
         {"return string.char(72, 105)", "Hi"},
         {"return string.char()", ""},
         {"return string.char(256)", "error: bad argument #1 to 'char' (invalid value)"},
