@@ -66,6 +66,12 @@ GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
     return fresh;
 }
 
+void GifRecording::remember_pending_key(const platform::Lcd::BlendKey& key) {
+    PendingKey& slot = pending_keys_[next_pending_key_++ % pending_keys_.size()];
+    slot.key = key;
+    slot.pending_stamp = pending_stamp_;
+}
+
 void GifRecording::on_time(const platform::Machine& machine) {
     const uint64_t now = timeline_ns(machine);
     const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
@@ -73,12 +79,19 @@ void GifRecording::on_time(const platform::Machine& machine) {
     if (pending_ && !new_frame && !frame_time_passed) return;
     last_frame_interrupts_ = machine.frame_interrupts();
     last_taken_ns_ = now;
+    // The usual interrupt: the LCD shows what it showed two interrupts ago, unwritten.
+    const platform::Lcd::BlendKey key = machine.lcd().blend_key();
+    if (pending_)
+        for (const PendingKey& known : pending_keys_)
+            if (known.pending_stamp == pending_stamp_ && known.key == key) return;
     SeenPicture& seen = picture_now(machine.lcd());
-    if (pending_ && seen.pending_stamp == pending_stamp_) return;
+    if (pending_ && seen.pending_stamp == pending_stamp_) return remember_pending_key(key);
     const platform::LcdImage& picture = seen.picture;
+    // From here on the pending frame's picture is the one the LCD gives now.
     const auto pending_is = [&](bool changed) {
         if (changed) ++pending_stamp_;
         seen.pending_stamp = pending_stamp_;
+        remember_pending_key(key);
     };
     if (!pending_ && delays_.empty()) {
         first_ns_ = now;

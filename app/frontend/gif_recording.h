@@ -55,6 +55,16 @@ class GifRecording {
     size_t next_seen_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);
+    // The keys at which the LCD last gave the pending frame's picture, with the stamp
+    // they were seen at: grey mode's planes alternate, so two of them. An interrupt that
+    // finds one of them again has nothing to do.
+    struct PendingKey {
+        platform::Lcd::BlendKey key;
+        uint64_t pending_stamp = 0;
+    };
+    std::array<PendingKey, 2> pending_keys_{};
+    size_t next_pending_key_ = 0;
+    void remember_pending_key(const platform::Lcd::BlendKey& key);
     // Closed frames go to the encoder at once: none is kept here.
     GifFrameEncoder encoder_;
     std::vector<int> delays_;
