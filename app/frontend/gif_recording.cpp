@@ -72,7 +72,9 @@ void GifRecording::remember_pending_key(const platform::Lcd::BlendKey& key) {
     slot.pending_stamp = pending_stamp_;
 }
 
-void GifRecording::on_time(const platform::Machine& machine) {
+// on_time's own checks again, as a restarted machine may have reset the time, and then
+// the picture now found among those seen or rendered.
+void GifRecording::look(const platform::Machine& machine) {
     const uint64_t now = timeline_ns(machine);
     const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
     const bool frame_time_passed = now - last_taken_ns_ >= machine.clock().frame_period_ns();
@@ -81,9 +83,7 @@ void GifRecording::on_time(const platform::Machine& machine) {
     last_taken_ns_ = now;
     // The usual interrupt: the LCD shows what it showed two interrupts ago, unwritten.
     const platform::Lcd::BlendKey key = machine.lcd().blend_key();
-    if (pending_)
-        for (const PendingKey& known : pending_keys_)
-            if (known.pending_stamp == pending_stamp_ && known.key == key) return;
+    if (pending_ && shows_pending_picture(key)) return;
     SeenPicture& seen = picture_now(machine.lcd());
     if (pending_ && seen.pending_stamp == pending_stamp_) return remember_pending_key(key);
     const platform::LcdImage& picture = seen.picture;
