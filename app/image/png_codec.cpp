@@ -54,6 +54,13 @@ std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_
 
 }  // namespace
 
+std::thread start_png_library_load() {
+    return std::thread([] {
+        std::string why;  // a load that fails says why again when the picture is written
+        png_library(why);
+    });
+}
+
 Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0)
         return Fault{EXIT_FAILURE_STATUS, "not a PNG, PBM or PGM file"};

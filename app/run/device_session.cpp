@@ -20,6 +20,7 @@
 #include "app/image/grey_picture.h"
 #include "app/keys/key_script.h"
 #include "app/paths/xdg.h"
+#include "app/run/console_output.h"
 #include "app/run/handoff_name.h"
 #include "app/run/host_files.h"
 #include "app/run/periodic_write_back.h"
@@ -34,44 +35,15 @@ namespace {
 
 constexpr uint64_t NS_PER_MS = 1'000'000;
 
-// Console bytes go to standard output as the DOS prints them, except while the
-// terminal display owns the terminal: then they wait and follow once it is restored.
-class ConsoleOutput {
-  public:
-    void write(std::string_view bytes) {
-        if (held_) {
-            pending_.append(bytes);
-            return;
-        }
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fflush(stdout);
-        if (!bytes.empty()) mid_line_ = bytes.back() != '\n';
-    }
-    // The last text shown did not end its line.
-    bool mid_line() const { return mid_line_; }
-    void hold() { held_ = true; }
-    // The text kept while the terminal display owned the terminal: it ends its line,
-    // so the shell's prompt that follows starts on a line of its own.
-    void release() {
-        const bool was_held = held_;
-        held_ = false;
-        write(std::exchange(pending_, {}));
-        if (was_held && mid_line_) write("\n");
-    }
-
-  private:
-    bool held_ = false;
-    bool mid_line_ = false;
-    std::string pending_;
-};
-
 // What the machine sees as its front end: the screenshot keeper, the display, the
 // periodic write-back of the store, and the stop a signal asked for.
 class SessionFrontEnd : public platform::FrontEnd {
   public:
-    explicit SessionFrontEnd(bool capture) : capturing_(capture) {}
+    SessionFrontEnd(bool capture, ConsoleOutput& console)
+        : capturing_(capture), console_(console) {}
 
     void on_time(platform::Machine& machine) override {
+        console_.on_time();
         if (gif_ && !gif_paused_) gif_->on_time(machine);
         if (display_) display_->on_time(machine);
         StopSignals::check();
@@ -95,6 +67,7 @@ class SessionFrontEnd : public platform::FrontEnd {
 
   private:
     bool capturing_;
+    ConsoleOutput& console_;
     PeriodicWriteBack write_back_;
 };
 
@@ -329,6 +302,15 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         if (!locked) return report_fault(locked.fault());
         lock = std::move(*locked);
     }
+    // A PNG screenshot's library loads while the run goes on.
+    struct JoinedThread {
+        std::thread thread;
+        ~JoinedThread() {
+            if (thread.joinable()) thread.join();
+        }
+    } png_load;
+    if (picture_format_for(options.screenshot) == PictureFormat::Png)
+        png_load.thread = start_png_library_load();
     ConsoleOutput console;
     platform::MachineSettings settings;
     if (options.tick_hz > 0) settings.clock.timer_hz = options.tick_hz;
@@ -347,7 +329,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
     if (session.report && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
         session.report->set_mid_line_check([&console] { return console.mid_line(); });
     SessionLabel label{session.script};
-    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture);
+    SessionFrontEnd front_end(!options.screenshot.empty() || session.show_last_picture, console);
     if (!options.gif.empty())
         front_end.gif_ = std::make_unique<GifRecording>(options.gif, options.gif_scale);
     ChangeWatch watch(session);

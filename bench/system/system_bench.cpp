@@ -1,7 +1,8 @@
 // Whole runs of `nimbaro run --display none` against stock lua5.1 and LuaJIT's
 // interpreter (luajit -joff) on the same programs, in wall time, the way a user meets
 // them: every program, start and end included. Rounds interleave the commands so that a
-// busy machine slows them alike; each figure is the median over the rounds. Also: the
+// busy machine slows them alike; each ratio is the median of the rounds' own ratios, so
+// that a slow spell of the machine, which slows both sides of a round, cancels. Also: the
 // start of a run on an empty script, peak memory, grey-mode frames per second, and what
 // --screenshot, --gif and --stats add to a run. Figures go to the results file
 // (bench_results.h); the program fails only when a command cannot be run or gives the
@@ -139,6 +140,15 @@ struct Series {
     }
 };
 
+// The median of the ratios of the runs made side by side (the same round, the same place
+// in it); the ratio of the medians when a side failed a run and the two do not pair up.
+double paired_ratio(const Series& a, const Series& b) {
+    if (a.seconds.empty() || a.seconds.size() != b.seconds.size()) return a.time() / b.time();
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.seconds.size(); i++) ratios.push_back(a.seconds[i] / b.seconds[i]);
+    return median(ratios);
+}
+
 struct Program {
     std::string name;
     Series ours, stock, jit;
@@ -225,10 +235,10 @@ int main(int argc, char** argv) {
             start_ours.run();
             start_stock.run();
         }
-        anim.run();
-        anim_shot.run();
-        anim_gif.run();
-        anim_stats.run();
+        // Every other round in the reverse order, so that none gains from its place.
+        std::vector<Series*> animations = {&anim, &anim_shot, &anim_gif, &anim_stats};
+        if (round % 2) std::reverse(animations.begin(), animations.end());
+        for (Series* s : animations) s->run();
         for (int i = 0; i < SHORT_RUNS_PER_ROUND; i++) {
             wait.run();
             wait_shot.run();
@@ -254,8 +264,8 @@ int main(int argc, char** argv) {
                          p.name.c_str(), p.ours.output.c_str(), p.stock.output.c_str());
             sound = false;
         }
-        const double r_stock = p.ours.time() / p.stock.time();
-        const double r_jit = p.ours.time() / p.jit.time();
+        const double r_stock = paired_ratio(p.ours, p.stock);
+        const double r_jit = paired_ratio(p.ours, p.jit);
         vs_stock.push_back(r_stock);
         vs_jit.push_back(r_jit);
         nimbaro_bench::record({AREA, p.name + " ours/lua5.1", r_stock, Goal::AtMost, 1.0, "x",
@@ -281,7 +291,7 @@ int main(int argc, char** argv) {
     }
     if (!start_ours.failed && !start_stock.failed) {
         nimbaro_bench::record({AREA, "start-up empty script ours/lua5.1 -e \"\"",
-                               start_ours.time() / start_stock.time(), Goal::AtMost, 3.0, "x",
+                               paired_ratio(start_ours, start_stock), Goal::AtMost, 3.0, "x",
                                "ours " + fixed(start_ours.time() * 1000, 1) + " ms " +
                                    fixed(start_ours.peak(), 1) + " MiB, lua5.1 " +
                                    fixed(start_stock.time() * 1000, 1) + " ms " +
@@ -301,14 +311,14 @@ int main(int argc, char** argv) {
     }
     if (!anim.failed && !anim_shot.failed)
         nimbaro_bench::record(
-            {AREA, "--screenshot on the grey animation", anim_shot.time() / anim.time(),
+            {AREA, "--screenshot on the grey animation", paired_ratio(anim_shot, anim),
              Goal::AtMost, 1.10, "x",
              fixed(anim_shot.time(), 3) + " s against " + fixed(anim.time(), 3) + " s"});
     // What an option that watches the run adds to it, on the animation and on the wait.
     const auto added = [](const std::string& figure, const Series& with, const Series& without) {
         if (with.failed || without.failed) return;
         nimbaro_bench::record(
-            {AREA, figure, with.time() / without.time(), Goal::AtMost, 1.10, "x",
+            {AREA, figure, paired_ratio(with, without), Goal::AtMost, 1.10, "x",
              fixed(with.time(), 3) + " s against " + fixed(without.time(), 3) + " s"});
     };
     added("--screenshot on 10 min of grey waiting", wait_shot, wait);

@@ -1,6 +1,8 @@
 #include "ldevnum.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +59,25 @@ const char* read_hex(const char* text, uint32_t* result) {
     return s;
 }
 
+// A whole number with no more digits than the precision is its digits under %g too: the
+// usual counters and indices, written without the C library's float printer.
+bool print_as_integer(char* out, int digits, float x) {
+    constexpr double POWERS_OF_TEN[] = {1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int MOST_DIGITS = sizeof POWERS_OF_TEN / sizeof POWERS_OF_TEN[0];
+    const int shown = digits < 1 ? 1 : digits > MOST_DIGITS ? MOST_DIGITS : digits;
+    const double magnitude = std::fabs(static_cast<double>(x));
+    if (!(magnitude < POWERS_OF_TEN[shown - 1]) || magnitude != std::trunc(magnitude)) return false;
+    char reversed[MOST_DIGITS + 1];
+    int count = 0;
+    for (auto v = static_cast<uint64_t>(magnitude); count == 0 || v != 0; v /= 10)
+        reversed[count++] = static_cast<char>('0' + v % 10);
+    if (std::signbit(x)) *out++ = '-';  // -0 prints as "-0", as %g has it
+    while (count > 0) *out++ = reversed[--count];
+    *out = '\0';
+    return true;
+}
+
 }  // namespace
 
 void ldev_number_to_text(char* out, unsigned precision, float x) {
@@ -66,6 +87,7 @@ void ldev_number_to_text(char* out, unsigned precision, float x) {
         return;
     }
     int digits = static_cast<int>(precision > LDEV_MAX_PRECISION ? LDEV_MAX_PRECISION : precision);
+    if (print_as_integer(out, digits, x)) return;
     std::snprintf(out, LDEV_NUMBER_TEXT_SIZE, "%.*g", digits, static_cast<double>(x));
 }
 

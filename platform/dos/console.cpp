@@ -1,6 +1,8 @@
 #include "platform/dos/console.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/memory/device_map.h"
 
@@ -13,17 +15,23 @@ constexpr uint32_t FONT = linear(SYSTEM_FONT_SEG, 0);
 }  // namespace
 
 void Console::write(std::span<const uint8_t> bytes) {
-    for (uint8_t c : bytes) put(c);
-    if (sink_ && !bytes.empty())
-        sink_(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-void Console::put(uint8_t c) {
+    if (bytes.empty()) return;
+    // The cursor is kept in locals while the bytes are drawn: nothing else looks at the
+    // BIOS data area until the write is over.
     int column = memory_.read8(CURSOR_COLUMN);
     int line = memory_.read8(CURSOR_ROW);
     // A cursor placed off the console by a program comes back to its edge.
-    if (column >= CONSOLE_COLUMNS) column = CONSOLE_COLUMNS - 1;
-    if (line >= CONSOLE_LINES) line = CONSOLE_LINES - 1;
+    column = std::min(column, CONSOLE_COLUMNS - 1);
+    line = std::min(line, CONSOLE_LINES - 1);
+    screen_ = nullptr;  // asked for at the first glyph, so that the page counts one write
+    for (uint8_t c : bytes) put(c, column, line);
+    screen_ = nullptr;
+    memory_.write8(CURSOR_COLUMN, uint8_t(column));
+    memory_.write8(CURSOR_ROW, uint8_t(line));
+    if (sink_) sink_(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void Console::put(uint8_t c, int& column, int& line) {
     switch (c) {
         case '\r':
             column = 0;
@@ -44,8 +52,6 @@ void Console::put(uint8_t c) {
             }
             break;
     }
-    memory_.write8(CURSOR_COLUMN, uint8_t(column));
-    memory_.write8(CURSOR_ROW, uint8_t(line));
 }
 
 void Console::new_line(int& line) {
@@ -57,20 +63,20 @@ void Console::new_line(int& line) {
 }
 
 void Console::draw_glyph(int column, int line, uint8_t c) {
-    // In mono layout the eight pixels of a cell's row are one whole byte, leftmost at bit 7.
-    const int16_t x = int16_t(8 * column);
-    for (int k = 0; k < 8; ++k) {
-        const int16_t y = int16_t(line * 8 + k);
-        memory_.write8(SCREEN_LINEAR + mono_offset(x, y),
-                       memory_.read8(FONT + 8u * c + uint32_t(k)));
-    }
+    // In mono layout the eight pixels of a cell's row are one whole byte, leftmost at bit 7,
+    // and a cell's eight rows are eight bytes together, its bottom row first.
+    if (!screen_) screen_ = memory_.writable(SCREEN_LINEAR, PAGE_BYTES);
+    uint8_t* rows = screen_ + mono_offset(int16_t(8 * column), int16_t(line * 8 + 7));
+    const uint8_t* glyph = std::as_const(memory_).at(FONT + 8u * c);
+    for (int k = 0; k < 8; ++k) rows[7 - k] = glyph[k];
 }
 
 void Console::scroll_up() {
     // Mono layout keeps each 8-pixel column's rows together, bottom row first: row y
     // moving to row y - 8 is the column's bytes moving 8 further on.
     constexpr uint32_t COLUMN_BYTES = SCREEN_HEIGHT;
-    uint8_t* screen = memory_.writable(SCREEN_LINEAR, PAGE_BYTES);
+    if (!screen_) screen_ = memory_.writable(SCREEN_LINEAR, PAGE_BYTES);
+    uint8_t* screen = screen_;
     for (int column = 0; column < CONSOLE_COLUMNS; ++column) {
         const int16_t x = int16_t(8 * column);
         uint8_t* bottom = screen + mono_offset(x, SCREEN_HEIGHT - 1);

@@ -33,13 +33,14 @@ class Console {
     void set_sink(ConsoleSink sink) { sink_ = std::move(sink); }
 
   private:
-    void put(uint8_t c);
+    void put(uint8_t c, int& column, int& line);
     void draw_glyph(int column, int line, uint8_t c);
     void scroll_up();
     void new_line(int& line);
 
     Memory& memory_;
     ConsoleSink sink_;
+    uint8_t* screen_ = nullptr;  // the mono page, writable for the write in progress
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "platform/dos/exe_loader.h"
 #include "platform/host/host_file.h"
@@ -75,14 +77,22 @@ void Dos::service(Registers& r) {
             break;
         }
         case 0x09: {  // print string at DS:DX up to "$"
+            // Copied out first: the console draws into memory the text may lie in.
             const uint32_t start = linear(r.ds, r.dx);
-            std::vector<uint8_t> text;
-            for (uint32_t i = 0; i < PRINT_STRING_LIMIT; ++i) {
-                const uint8_t c = memory.read8(start + i);
-                if (c == '$') break;
-                text.push_back(c);
+            print_text_.clear();
+            if (memory.contiguous(start, PRINT_STRING_LIMIT)) {
+                const uint8_t* from = std::as_const(memory).at(start);
+                const auto* end =
+                    static_cast<const uint8_t*>(std::memchr(from, '$', PRINT_STRING_LIMIT));
+                print_text_.assign(from, end ? end : from + PRINT_STRING_LIMIT);
+            } else {
+                for (uint32_t i = 0; i < PRINT_STRING_LIMIT; ++i) {
+                    const uint8_t c = memory.read8(start + i);
+                    if (c == '$') break;
+                    print_text_.push_back(c);
+                }
             }
-            console_.write(text);
+            console_.write(print_text_);
             r.set_al('$');
             break;
         }

@@ -52,6 +52,7 @@ class Dos {
     FormatLookup recognise_;
     DriveMap drives_;
     Console console_;
+    std::vector<uint8_t> print_text_;  // kept between prints so that a print allocates nothing
     NativeHandle handler_;
 };
 

@@ -3,9 +3,12 @@
 // through the virtual machine and through the compiler's constant folding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ldevnum.h"
 #include "lua_test_host.h"
@@ -112,6 +115,31 @@ TEST(NumberRules, NumberToText) {
         char text[LDEV_NUMBER_TEXT_SIZE];
         ldev_number_to_text(text, c.precision, c.x);
         EXPECT_STREQ(text, c.expected) << c.x << " at " << c.precision;
+    }
+}
+
+// Whole numbers are written without the C library's float printer; what they print must
+// stay what %g prints, at the edges of each precision's digits most of all.
+TEST(NumberRules, WholeNumbersPrintAsPercentGAtEveryPrecision) {
+    std::vector<float> values = {0.0f, -0.0f, 3.4028235e38f, 16777216.0f, 16777217.0f};
+    for (int i = -1100; i <= 1100; ++i) values.push_back(float(i));
+    for (double power = 1; power <= 1e17; power *= 10) {
+        for (float x : {float(power), std::nextafter(float(power), 0.0f),
+                        std::nextafter(float(power), INF), float(power) - 1, float(power) + 1}) {
+            values.push_back(x);
+            values.push_back(-x);
+        }
+    }
+    for (int e = 0; e < 128; ++e) values.push_back(std::ldexp(1.0f, e));
+    for (unsigned precision = 0; precision <= 27; ++precision) {
+        for (float x : values) {
+            char text[LDEV_NUMBER_TEXT_SIZE];
+            char expected[64];
+            ldev_number_to_text(text, precision, x);
+            std::snprintf(expected, sizeof expected, "%.*g", int(std::min(precision, 25u)),
+                          double(x));
+            EXPECT_STREQ(text, expected) << "at precision " << precision;
+        }
     }
 }
 
