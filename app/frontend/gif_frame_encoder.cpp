@@ -46,15 +46,24 @@ void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
 
 namespace {
 
+// Asked of every frame on the run's thread: four words at a time, each in a lane of its
+// own, so the multiplies do not wait for each other.
 uint64_t hash_of(const platform::LcdImage& picture) {
-    uint64_t hash = 0;
-    for (size_t at = 0; at < picture.size(); at += sizeof(uint64_t)) {
-        uint64_t word;
-        std::memcpy(&word, picture.data() + at, sizeof word);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-        hash ^= hash >> 29;
+    constexpr size_t LANES = 4;
+    constexpr uint64_t MIX = 0x9E3779B97F4A7C15u;
+    static_assert(sizeof(platform::LcdImage) % (LANES * sizeof(uint64_t)) == 0);
+    uint64_t lanes[LANES] = {1, 2, 3, 4};
+    for (size_t at = 0; at < picture.size(); at += LANES * sizeof(uint64_t)) {
+        uint64_t words[LANES];
+        std::memcpy(words, picture.data() + at, sizeof words);
+        for (size_t l = 0; l < LANES; ++l) {
+            lanes[l] = (lanes[l] ^ words[l]) * MIX;
+            lanes[l] ^= lanes[l] >> 29;
+        }
     }
-    return hash;
+    uint64_t hash = 0;
+    for (const uint64_t lane : lanes) hash = (hash ^ lane) * MIX;
+    return hash ^ hash >> 32;
 }
 
 }  // namespace
