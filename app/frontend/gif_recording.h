@@ -25,7 +25,7 @@ class GifRecording {
 
     // Asked at every frame interrupt and more: the usual answer, "nothing to do", is
     // found here in a few loads; anything else is left to look().
-    void on_time(const platform::Machine& machine) {
+    [[gnu::always_inline]] void on_time(const platform::Machine& machine) {
         const uint64_t now = machine.clock().now_ns() + offset_ns_;
         if (!pending_ || now < last_seen_ns_) return look(machine);
         last_seen_ns_ = now;
