@@ -89,8 +89,7 @@ void scr_box(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t 
     if (int16_t(y2 - y1) >> 2 >= int16_t(x2 - x1)) {
         for (int x = x1; x <= x2; ++x) scr_vline(d, int16_t(x), y1, y2, uint16_t(colour));
     } else {
-        int16_t run_colour = int8_t(colour);
-        for (int y = y1; y <= y2; ++y) scr_hline(d, x1, x2, int16_t(y), run_colour);
+        scr_hline_rows(d, x1, x2, y1, y2, int8_t(colour));
     }
 }
 

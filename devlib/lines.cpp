@@ -1,5 +1,6 @@
 #include "devlib/lines.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -73,7 +74,8 @@ struct RunEnds {
 };
 
 template <bool FLIP>
-void put_run(BackPlanes& planes, const RunEnds& run, const RunBytes& ends, const RunBytes& middle) {
+[[gnu::always_inline]] inline void put_run(BackPlanes& planes, const RunEnds& run,
+                                           const RunBytes& ends, const RunBytes& middle) {
     for (int k = 0; k < PLANE_COUNT; ++k) {
         uint8_t* plane = planes.plane(k);
         plane[run.left] = run_byte(plane[run.left], run.run_left, FLIP, ends.pat[k]);
@@ -118,55 +120,89 @@ void scr_vline(Device& d, int16_t x, int16_t y1, int16_t y2, uint16_t colour) {
     if (code <= COLOUR_INVERT) vline_code(d, x, y1, y2, code);
 }
 
-void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
-    if (colour > COLOUR_INVERT) return;
-    uint16_t row = grey_offset(0, y);
-    int left_byte = uint16_t(x1) >> 3;
-    int right_byte = uint16_t(x2) >> 3;
-    uint16_t left = uint16_t(row - left_byte);
-    uint16_t right = uint16_t(row - right_byte);
-    uint8_t keep_left = uint8_t(~(0xFF >> (x1 & 7)));
-    uint8_t keep_right = uint8_t(0xFF >> ((x2 & 7) + 1));
+namespace {
 
-    // P: the odd pixels of any byte of row y; Q: the even ones.
-    uint8_t p = odd_pattern(y);
-    uint8_t q = uint8_t(~p);
-    RunBytes ends{}, middle{};
-    switch (colour) {
-        case COLOUR_WHITE:
-            ends = {false, {0x00, 0x00, 0x00}};
-            break;
-        case COLOUR_LIGHT_GREY:
-            ends = {false, {p, 0x00, q}};
-            middle = {false, {q, 0x00, p}};
-            break;
-        case COLOUR_MID_GREY:
-            ends = {false, {p, q, p}};
-            break;
-        case COLOUR_DARK_GREY:
-            ends = {false, {p, 0xFF, q}};
-            middle = {false, {q, 0xFF, p}};
-            break;
-        case COLOUR_BLACK:
-            ends = {false, {0xFF, 0xFF, 0xFF}};
-            break;
-        default:
-            ends = {true, {}};
-            break;  // 5 and every negative code invert
+// What colours 0..4 put into the end bytes and the whole bytes of a run, by the row's
+// parity: P the odd pixels of any byte of the row, Q the even ones.
+struct ColourRun {
+    RunBytes ends, middle;
+};
+constexpr std::array<std::array<ColourRun, COLOUR_INVERT>, 2> COLOUR_RUNS = [] {
+    std::array<std::array<ColourRun, COLOUR_INVERT>, 2> runs{};
+    for (int parity = 0; parity < 2; ++parity) {
+        const uint8_t p = odd_pattern(int16_t(parity));
+        const uint8_t q = uint8_t(~p);
+        auto& r = runs[size_t(parity)];
+        r[COLOUR_WHITE] = {{false, {0x00, 0x00, 0x00}}, {false, {0x00, 0x00, 0x00}}};
+        r[COLOUR_LIGHT_GREY] = {{false, {p, 0x00, q}}, {false, {q, 0x00, p}}};
+        r[COLOUR_MID_GREY] = {{false, {p, q, p}}, {false, {p, q, p}}};
+        r[COLOUR_DARK_GREY] = {{false, {p, 0xFF, q}}, {false, {q, 0xFF, p}}};
+        r[COLOUR_BLACK] = {{false, {0xFF, 0xFF, 0xFF}}, {false, {0xFF, 0xFF, 0xFF}}};
     }
-    if (colour != COLOUR_LIGHT_GREY && colour != COLOUR_DARK_GREY) middle = ends;
+    return runs;
+}();
+constexpr ColourRun INVERT_RUN = {{true, {}}, {true, {}}};  // 5 and every negative code
 
-    int span = right_byte - left_byte;  // bytes after the left one
+const ColourRun& colour_run(int16_t colour, int y) {
+    return colour >= 0 && colour < COLOUR_INVERT ? COLOUR_RUNS[size_t(y & 1)][size_t(colour)]
+                                                 : INVERT_RUN;
+}
+
+// Rows y1..y2 of the run from x1 to x2, each as scr_hline draws it; what the rows share,
+// the run's ends and the colour's bytes for both row parities, is worked out once.
+void hline_rows(Device& d, int16_t x1, int16_t x2, int y1, int y2, int16_t colour) {
+    if (colour > COLOUR_INVERT || y1 > y2) return;
+    const int left_byte = uint16_t(x1) >> 3;
+    const int right_byte = uint16_t(x2) >> 3;
+    const int span = right_byte - left_byte;  // bytes after the left one
     if (span < 0) return;
+    const uint8_t keep_left = uint8_t(~(0xFF >> (x1 & 7)));
+    const uint8_t keep_right = uint8_t(0xFF >> ((x2 & 7) + 1));
     uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
     if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
-    RunEnds run{left, right, span, run_left, run_right};
+    const RunBytes ends[2] = {colour_run(colour, 0).ends, colour_run(colour, 1).ends};
+    const RunBytes middle[2] = {colour_run(colour, 0).middle, colour_run(colour, 1).middle};
+    const bool flip = ends[0].flip;
     BackPlanes planes(d);
-    if (ends.flip) {
-        put_run<true>(planes, run, ends, middle);
-    } else {
-        put_run<false>(planes, run, ends, middle);
+    for (int y = y1; y <= y2; ++y) {
+        const uint16_t row = grey_offset(0, int16_t(y));
+        const RunEnds run{uint16_t(row - left_byte), uint16_t(row - right_byte), span, run_left,
+                          run_right};
+        const int parity = y & 1;
+        if (flip) {
+            put_run<true>(planes, run, ends[parity], middle[parity]);
+        } else {
+            put_run<false>(planes, run, ends[parity], middle[parity]);
+        }
     }
+}
+
+}  // namespace
+
+void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
+    if (colour > COLOUR_INVERT) return;
+    const uint16_t row = grey_offset(0, y);
+    const int left_byte = uint16_t(x1) >> 3;
+    const int right_byte = uint16_t(x2) >> 3;
+    const int span = right_byte - left_byte;  // bytes after the left one
+    if (span < 0) return;
+    const uint8_t keep_left = uint8_t(~(0xFF >> (x1 & 7)));
+    const uint8_t keep_right = uint8_t(0xFF >> ((x2 & 7) + 1));
+    uint8_t run_left = uint8_t(~keep_left), run_right = uint8_t(~keep_right);
+    if (span == 0) run_left = run_right = uint8_t(~(keep_left | keep_right));
+    const ColourRun& bytes = colour_run(colour, y);
+    const RunEnds run{uint16_t(row - left_byte), uint16_t(row - right_byte), span, run_left,
+                      run_right};
+    BackPlanes planes(d);
+    if (bytes.ends.flip) {
+        put_run<true>(planes, run, bytes.ends, bytes.middle);
+    } else {
+        put_run<false>(planes, run, bytes.ends, bytes.middle);
+    }
+}
+
+void scr_hline_rows(Device& d, int16_t x1, int16_t x2, int16_t y1, int16_t y2, int16_t colour) {
+    hline_rows(d, x1, x2, y1, y2, colour);
 }
 
 void scr_line(Device& d, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour) {

@@ -23,6 +23,8 @@ void scr_vline_c5(Device& d, int16_t x, int16_t y1, int16_t y2);
 // bytes between them are in phase B for codes 1 and 3 and in phase A for code 2.
 // Codes above 5 draw nothing; 5 and every negative code invert.
 void scr_hline(Device& d, int16_t x1, int16_t x2, int16_t y, int16_t colour);
+// scr_hline on each row from y1 down to y2 (none when y1 > y2), in one call.
+void scr_hline_rows(Device& d, int16_t x1, int16_t x2, int16_t y1, int16_t y2, int16_t colour);
 
 // A line with both end points drawn. In grey mode a vertical or horizontal line is a
 // run (a horizontal one takes the colour byte as signed, so 128..255 invert); otherwise
