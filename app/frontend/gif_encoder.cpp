@@ -55,8 +55,7 @@ std::vector<uint8_t> gif_head(int scale) {
     return out;
 }
 
-void append_gif_frame(const platform::LcdImage& picture, int delay_cs, int scale,
-                      std::vector<uint8_t>& out) {
+void append_gif_frame_head(int delay_cs, int scale, std::vector<uint8_t>& out) {
     out.insert(out.end(), {EXTENSION_INTRODUCER, GRAPHIC_CONTROL_LABEL, 4,
                            uint8_t(DISPOSAL_LEAVE_IN_PLACE << 2)});
     put_u16(out, delay_cs);
@@ -67,6 +66,11 @@ void append_gif_frame(const platform::LcdImage& picture, int delay_cs, int scale
     put_u16(out, platform::LCD_WIDTH * scale);
     put_u16(out, platform::LCD_HEIGHT * scale);
     out.push_back(0);  // no palette of its own, not interlaced
+}
+
+void append_gif_frame(const platform::LcdImage& picture, int delay_cs, int scale,
+                      std::vector<uint8_t>& out) {
+    append_gif_frame_head(delay_cs, scale, out);
     append_gif_lzw_image(picture, scale, out);
 }
 

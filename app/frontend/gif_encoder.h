@@ -12,7 +12,10 @@ namespace app {
 
 // The file's opening: version, screen, the palette of 256 greys and the loop.
 std::vector<uint8_t> gif_head(int scale);
-// One frame: its delay, where it lies and its compressed pixels.
+// One frame: its delay, where it lies and its compressed pixels. The pixels of a picture
+// are the same bytes whatever its delay, after a head of GIF_FRAME_HEAD_BYTES.
+constexpr size_t GIF_FRAME_HEAD_BYTES = 18;
+void append_gif_frame_head(int delay_cs, int scale, std::vector<uint8_t>& out);
 void append_gif_frame(const platform::LcdImage& picture, int delay_cs, int scale,
                       std::vector<uint8_t>& out);
 constexpr uint8_t GIF_TRAILER = 0x3B;

@@ -3,7 +3,9 @@
 // few threads compress them side by side and the file puts them together in order. The
 // run hands over the picture (a buffer it had from here, so no picture is copied on the
 // way); when every thread is busy and the queue is full, it compresses that frame
-// itself rather than wait or keep pictures without bound.
+// itself rather than wait or keep pictures without bound. A picture met before (an
+// animation's loop, a blinking cursor) is not compressed again: its frame takes the
+// pixels of the earlier one when the file is put together.
 // Threads start with the first frame and are joined by finish or the destructor.
 
 #include <condition_variable>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/lcd/lcd.h"
@@ -54,6 +57,10 @@ class GifFrameEncoder {
 
     void work();
     void stop();
+    // The earlier frame of this picture, or NO_FRAME; a new picture is remembered as
+    // frame `index` while there is room. On the run's thread only, under the lock.
+    static constexpr size_t NO_FRAME = ~size_t(0);
+    size_t frame_of_picture(const platform::LcdImage& picture, size_t index);
 
     const int scale_;
     const unsigned thread_count_;
@@ -67,8 +74,20 @@ class GifFrameEncoder {
     size_t queued_ = 0;
     size_t idle_ = 0;  // threads waiting for work
     std::vector<Picture> spare_pictures_;
-    // Each frame's bytes by its place in the file, filled in as they are made.
+    // Each frame's bytes by its place in the file, filled in as they are made; a frame
+    // of a picture met before has none, only the earlier frame and its own delay.
     std::vector<std::vector<uint8_t>> frames_;
+    std::vector<size_t> same_pixels_as_;
+    std::vector<int> delays_cs_;
+    // The pictures met so far, a few hundred at most (a long loop of an animation), by
+    // a hash of their bytes.
+    static constexpr size_t MAX_KNOWN_PICTURES = 1024;
+    struct KnownPicture {
+        std::unique_ptr<platform::LcdImage> picture;
+        size_t frame;
+    };
+    std::vector<KnownPicture> known_pictures_;
+    std::unordered_multimap<uint64_t, size_t> known_by_hash_;
     size_t being_made_ = 0;
     bool stopping_ = false;
     bool run_ended_ = false;

@@ -24,17 +24,26 @@ constexpr size_t SUB_BLOCK_BYTES = 255;
 // The strings known, by (string, next pixel). A table keeps the string being grown as
 // a state of its own choosing; a state of 0 says "not known", as no string code is 0.
 //
-// A picture of few inks (the usual: a handful of greys) numbers its inks and keeps each
-// string's children side by side, 2^ink_bits of them: a string's state is where its
-// children start (its code << ink_bits), so a lookup is one load at state | symbol. A
-// string's children are cleared when it gets its code, so a clear is only the inks'.
+// A picture of few inks (the usual: a handful of greys) numbers its k inks 0..k-1 and
+// keeps each string's children side by side: a string's state is code * k, so a lookup
+// is one load at state + symbol and the table of a grey picture is a few KiB.
+//
+// Scaled pictures are mostly runs of pairs, so each child also carries its own child by
+// the same symbol: two equal pixels are then taken in one load. A string's children are
+// cleared when it gets its code, so a clear is only the inks'.
 struct FewInkStrings {
-    static constexpr int MAX_INK_BITS = 4;
-    std::array<uint16_t, size_t(1) << (MAX_CODE_BITS + MAX_INK_BITS)> child;
-    int ink_bits = 0;
-    int inks = 0;
+    static constexpr int MAX_INKS = 16;
+    static constexpr uint32_t CHILD_MASK = 0xFFFF;
+    static constexpr int TWICE_SHIFT = 16;
+    // Low half: the child's state; high half: the child's child by the same symbol.
+    std::array<uint32_t, size_t(MAX_INKS) << MAX_CODE_BITS> child;
+    // By code: the state of the string one pixel shorter, and the last pixel's symbol.
+    std::array<uint16_t, size_t(1) << MAX_CODE_BITS> parent;
+    std::array<uint8_t, size_t(1) << MAX_CODE_BITS> last;
+    uint32_t inks = 0;
+    uint64_t reciprocal = 0;  // 2^32 / inks rounded up: a state's code without a divide
     uint8_t symbol_of[256];
-    uint8_t ink_of[1 << MAX_INK_BITS];
+    uint8_t ink_of[MAX_INKS];
 
     // False when the picture has more inks than this table takes.
     bool take_inks(const platform::LcdImage& picture) {
@@ -43,27 +52,32 @@ struct FewInkStrings {
         inks = 0;
         for (int ink = 0; ink < 256; ++ink) {
             if (!seen[ink]) continue;
-            if (inks == 1 << MAX_INK_BITS) return false;
+            if (inks == MAX_INKS) return false;
             ink_of[inks] = uint8_t(ink);
             symbol_of[ink] = uint8_t(inks++);
         }
-        for (ink_bits = 0; (1 << ink_bits) < inks;) ++ink_bits;
+        reciprocal = ((uint64_t(1) << 32) + inks - 1) / inks;
         return true;
     }
-    uint8_t symbol(uint8_t ink) const { return symbol_of[ink]; }
-    uint32_t start(uint32_t symbol) const { return uint32_t(ink_of[symbol]) << ink_bits; }
-    uint32_t code(uint32_t state) const { return state >> ink_bits; }
+    uint32_t start(uint32_t symbol) const { return uint32_t(ink_of[symbol]) * inks; }
+    // Exact for every state below 2^16: the rounding error stays under 1 / inks.
+    uint32_t code(uint32_t state) const { return uint32_t((state * reciprocal) >> 32); }
     void clear() {
-        for (int s = 0; s < inks; ++s) forget_children(start(uint32_t(s)));
+        for (uint32_t s = 0; s < inks; ++s) forget_children(start(s));
     }
-    uint16_t* find(uint32_t state, uint32_t symbol) { return &child[state | symbol]; }
-    static uint32_t known(const uint16_t* place) { return *place; }
-    void add(uint16_t* place, uint32_t, uint32_t, uint32_t code) {
-        *place = uint16_t(code << ink_bits);
-        forget_children(*place);
-    }
-    void forget_children(uint32_t state) {
-        std::fill_n(child.begin() + state, size_t(1) << ink_bits, uint16_t(0));
+    void forget_children(uint32_t state) { std::fill_n(child.begin() + state, inks, 0u); }
+    // `state` + `symbol` was not known: it is now, as string `code`.
+    void add(uint32_t state, uint32_t symbol, uint32_t code) {
+        const uint32_t longer = code * inks;
+        child[state + symbol] = longer;
+        forget_children(longer);
+        parent[code] = uint16_t(state);
+        last[code] = uint8_t(symbol);
+        // The string grown was itself its parent's child by this symbol: the parent now
+        // knows the pair.
+        const uint32_t grown = this->code(state);
+        if (grown >= FIRST_STRING_CODE && last[grown] == symbol)
+            child[parent[grown] + symbol] |= longer << TWICE_SHIFT;
     }
 };
 
@@ -164,6 +178,73 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
     return size_t(packer.out - out);
 }
 
+// As compress, for a picture of few inks: where the next two pixels are the same and the
+// string grown by both is known, both are taken at once. Greedy LZW takes the longest
+// known string either way, so the codes are the same. FixedScale is the scale when the
+// compiler may know it (0 when not): widening a row then costs a few stores a pixel.
+template <int FixedScale>
+size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
+                         FewInkStrings& strings, uint8_t* out) {
+    constexpr uint32_t NEXT_IS_SAME = 0x80;
+    const int scale = FixedScale != 0 ? FixedScale : runtime_scale;
+    const int width = platform::LCD_WIDTH * scale;
+    uint8_t line[platform::LCD_WIDTH * 8];
+    CodePacker packer{out};
+    uint32_t next_code = FIRST_STRING_CODE;
+    strings.clear();
+    packer.put(CLEAR_CODE);
+    uint32_t state = strings.start(strings.symbol_of[picture[0]]);
+    bool first = true;
+    for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
+        const uint8_t* row = picture.data() + y * platform::LCD_WIDTH;
+        // Each pixel's symbol, marked when the one after it in the line is the same.
+        uint8_t* at = line;
+        for (int x = 0; x < platform::LCD_WIDTH; ++x) {
+            const uint8_t symbol = strings.symbol_of[row[x]];
+            const bool same_after = x + 1 < platform::LCD_WIDTH && row[x + 1] == row[x];
+            for (int r = 1; r < scale; ++r) *at++ = uint8_t(symbol | NEXT_IS_SAME);
+            *at++ = uint8_t(same_after ? symbol | NEXT_IS_SAME : symbol);
+        }
+        for (int repeat = 0; repeat < scale; ++repeat) {
+            for (int x = first ? 1 : 0; x < width; ++x) {
+                const uint32_t marked = line[x];
+                const uint32_t symbol = marked & ~NEXT_IS_SAME;
+                const uint32_t known = strings.child[state + symbol];
+                if (known != 0) {
+                    // A branch, not a select: the pair is the usual way, and guessing it
+                    // lets the next pixels be read before this lookup ends.
+                    const uint32_t twice = known >> FewInkStrings::TWICE_SHIFT;
+                    if ((marked & NEXT_IS_SAME) != 0 && twice != 0) [[likely]] {
+                        state = twice;
+                        ++x;
+                    } else {
+                        state = known & FewInkStrings::CHILD_MASK;
+                    }
+                    continue;
+                }
+                packer.put(strings.code(state));
+                if (next_code < TABLE_FULL_CODE) {
+                    strings.add(state, symbol, next_code);
+                    ++next_code;
+                    if (next_code > (1u << packer.width) && packer.width < MAX_CODE_BITS)
+                        ++packer.width;
+                } else {
+                    packer.put(CLEAR_CODE);
+                    strings.clear();
+                    next_code = FIRST_STRING_CODE;
+                    packer.width = FIRST_CODE_BITS;
+                }
+                state = strings.start(symbol);
+            }
+            first = false;
+        }
+    }
+    packer.put(strings.code(state));
+    packer.put(END_CODE);
+    packer.flush();
+    return size_t(packer.out - out);
+}
+
 }  // namespace
 
 void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vector<uint8_t>& out) {
@@ -180,7 +261,9 @@ void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vec
     if (!few_inks) few_inks.reset(new FewInkStrings);  // default-initialised: not zeroed
     size_t length = 0;
     if (few_inks->take_inks(picture)) {
-        length = compress(picture, scale, *few_inks, codes.data());
+        length = scale == 2   ? compress_few_inks<2>(picture, scale, *few_inks, codes.data())
+                 : scale == 1 ? compress_few_inks<1>(picture, scale, *few_inks, codes.data())
+                              : compress_few_inks<0>(picture, scale, *few_inks, codes.data());
     } else {
         if (!any_inks) any_inks.reset(new AnyInkStrings);
         length = compress(picture, scale, *any_inks, codes.data());

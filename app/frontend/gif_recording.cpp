@@ -66,19 +66,32 @@ GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
     return fresh;
 }
 
-void GifRecording::on_time(const platform::Machine& machine) {
+void GifRecording::remember_pending_key(const platform::Lcd::BlendKey& key) {
+    PendingKey& slot = pending_keys_[next_pending_key_++ % pending_keys_.size()];
+    slot.key = key;
+    slot.pending_stamp = pending_stamp_;
+}
+
+// on_time's own checks again, as a restarted machine may have reset the time, and then
+// the picture now found among those seen or rendered.
+void GifRecording::look(const platform::Machine& machine) {
     const uint64_t now = timeline_ns(machine);
     const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
     const bool frame_time_passed = now - last_taken_ns_ >= machine.clock().frame_period_ns();
     if (pending_ && !new_frame && !frame_time_passed) return;
     last_frame_interrupts_ = machine.frame_interrupts();
     last_taken_ns_ = now;
+    // The usual interrupt: the LCD shows what it showed two interrupts ago, unwritten.
+    const platform::Lcd::BlendKey key = machine.lcd().blend_key();
+    if (pending_ && shows_pending_picture(key)) return;
     SeenPicture& seen = picture_now(machine.lcd());
-    if (pending_ && seen.pending_stamp == pending_stamp_) return;
+    if (pending_ && seen.pending_stamp == pending_stamp_) return remember_pending_key(key);
     const platform::LcdImage& picture = seen.picture;
+    // From here on the pending frame's picture is the one the LCD gives now.
     const auto pending_is = [&](bool changed) {
         if (changed) ++pending_stamp_;
         seen.pending_stamp = pending_stamp_;
+        remember_pending_key(key);
     };
     if (!pending_ && delays_.empty()) {
         first_ns_ = now;

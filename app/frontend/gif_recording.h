@@ -23,7 +23,18 @@ class GifRecording {
 
     GifRecording(std::string path, int scale) : path_(std::move(path)), encoder_(scale) {}
 
-    void on_time(const platform::Machine& machine);
+    // Asked at every frame interrupt and more: the usual answer, "nothing to do", is
+    // found here in a few loads; anything else is left to look().
+    [[gnu::always_inline]] void on_time(const platform::Machine& machine) {
+        const uint64_t now = machine.clock().now_ns() + offset_ns_;
+        if (!pending_ || now < last_seen_ns_) return look(machine);
+        last_seen_ns_ = now;
+        const bool new_frame = machine.frame_interrupts() != last_frame_interrupts_;
+        if (!new_frame && now - last_taken_ns_ < machine.clock().frame_period_ns()) return;
+        if (!shows_pending_picture(machine.lcd().blend_key())) return look(machine);
+        last_frame_interrupts_ = machine.frame_interrupts();
+        last_taken_ns_ = now;
+    }
     // Ends the last frame now and writes the file.
     Outcome finish(const platform::Machine& machine);
     const std::string& path() const { return path_; }
@@ -55,6 +66,22 @@ class GifRecording {
     size_t next_seen_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);
+    // The keys at which the LCD last gave the pending frame's picture, with the stamp
+    // they were seen at: grey mode's planes alternate, so two of them. An interrupt that
+    // finds one of them again has nothing to do.
+    struct PendingKey {
+        platform::Lcd::BlendKey key;
+        uint64_t pending_stamp = 0;
+    };
+    std::array<PendingKey, 2> pending_keys_{};
+    size_t next_pending_key_ = 0;
+    void remember_pending_key(const platform::Lcd::BlendKey& key);
+    bool shows_pending_picture(const platform::Lcd::BlendKey& key) const {
+        for (const PendingKey& known : pending_keys_)
+            if (known.pending_stamp == pending_stamp_ && known.key == key) return true;
+        return false;
+    }
+    [[gnu::noinline]] void look(const platform::Machine& machine);
     // Closed frames go to the encoder at once: none is kept here.
     GifFrameEncoder encoder_;
     std::vector<int> delays_;

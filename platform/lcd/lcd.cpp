@@ -99,11 +99,6 @@ LcdImage Lcd::render_current() const {
     return render(memory_, shown_);
 }
 
-int Lcd::blend_count() const {
-    constexpr uint64_t PAST = BLEND_FRAMES - 1;
-    return shown_.layout == LcdLayout::Plane && periods_seen_ >= PAST ? BLEND_FRAMES : 1;
-}
-
 int Lcd::blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const {
     frames[0] = shown_;
     const int count = blend_count();
@@ -165,13 +160,6 @@ void Lcd::take_blend_source(BlendSource& source) const {
     for (size_t f = 0; f < size_t(source.count); ++f)
         memory_.read_block(source.frames[f].address,
                            std::span(&source.bytes[f * LCD_FRAME_BYTES], LCD_FRAME_BYTES));
-}
-
-uint64_t Lcd::blend_generation(const std::array<LcdFrame, BLEND_FRAMES>& frames, int count) const {
-    uint64_t sum = 0;
-    for (size_t f = 0; f < size_t(count); ++f)
-        sum += memory_.generation(frames[f].address, LCD_FRAME_BYTES);
-    return sum;
 }
 
 }  // namespace platform

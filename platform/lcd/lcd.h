@@ -84,6 +84,26 @@ class Lcd : public PortDevice {
     bool blend_source_is(const BlendSource& source) const;
     void take_blend_source(BlendSource& source) const;
 
+    // What the blended picture is made of in a few words: the frames, and the generation
+    // of their bytes in which memory. Two equal keys mean the same picture, so a recorder
+    // that remembers the key of a picture it holds knows it at the next interrupt from a
+    // few loads, with no bytes compared.
+    struct BlendKey {
+        std::array<LcdFrame, BLEND_FRAMES> frames{};  // those not read are zero
+        uint64_t generation = 0;
+        uint64_t memory_id = 0;  // 0: no picture
+        bool operator==(const BlendKey&) const = default;
+    };
+    BlendKey blend_key() const {
+        BlendKey key;
+        key.frames[0] = shown_;
+        const int count = blend_count();
+        for (int f = 1; f < count; ++f) key.frames[size_t(f)] = periods_[size_t(f - 1)];
+        key.generation = blend_generation(key.frames, count);
+        key.memory_id = memory_.id();
+        return key;
+    }
+
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t value) override;
     uint16_t in16(uint16_t port) override { return in8(port); }
@@ -93,12 +113,20 @@ class Lcd : public PortDevice {
     void latch();
     // The frames render_blended reads, the one shown now first; their count.
     int blend_frames(std::array<LcdFrame, BLEND_FRAMES>& frames) const;
-    int blend_count() const;
+    int blend_count() const {
+        constexpr uint64_t PAST = BLEND_FRAMES - 1;
+        return shown_.layout == LcdLayout::Plane && periods_seen_ >= PAST ? BLEND_FRAMES : 1;
+    }
     // Whether the source's frames hold its bytes; if so it is seen at `generation` on.
     // Apart from the check it follows, which runs at every frame interrupt.
     [[gnu::noinline]] bool blend_bytes_are(const BlendSource& source, uint64_t generation) const;
     // The sum of the frames' generations in memory: it moves when any of them does.
-    uint64_t blend_generation(const std::array<LcdFrame, BLEND_FRAMES>& frames, int count) const;
+    uint64_t blend_generation(const std::array<LcdFrame, BLEND_FRAMES>& frames, int count) const {
+        uint64_t sum = 0;
+        for (size_t f = 0; f < size_t(count); ++f)
+            sum += memory_.generation(frames[f].address, LCD_FRAME_BYTES);
+        return sum;
+    }
 
     const Memory& memory_;
     // Until a program sets it, the LCD shows screen page 0 in mono layout.

@@ -100,6 +100,8 @@ const GifCase GIF_CASES[] = {
     {"a few inks at scale 7", 7, 2, 1, 7},
     {"noise at the largest scale", 256, 1, 1, 8},
     {"many frames", 3, 8, 40, 2},
+    {"sixteen inks of noise in pairs, tables filled and cleared", 16, 1, 2, 2},
+    {"seventeen inks: one past the few-ink table", 17, 1, 1, 2},
 };
 
 void PrintTo(const GifCase& c, std::ostream* out) {
@@ -157,6 +159,22 @@ TEST_P(GifBytes, AreGiflibsAndDecodeToThePictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifBytes, testing::ValuesIn(GIF_CASES));
+
+// One thread's tables serve picture after picture: what a picture of many inks left in
+// them must not reach the next of fewer, or the other way round.
+TEST(GifBytes, FollowTheInkCountFromFrameToFrame) {
+    const int inks_by_frame[] = {16, 1, 3, 17, 2, 16, 4, 256, 3};
+    for (const int scale : {1, 2, 3}) {
+        std::vector<LcdImage> frames;
+        std::vector<int> delays;
+        for (const int inks : inks_by_frame) {
+            frames.push_back(picture_of(unsigned(inks * 31 + scale), inks, inks % 3 + 1));
+            delays.push_back(inks);
+        }
+        EXPECT_TRUE(encode_gif(frames, delays, scale) == giflib_gif(frames, delays, scale))
+            << "scale " << scale;
+    }
+}
 
 }  // namespace
 }  // namespace app

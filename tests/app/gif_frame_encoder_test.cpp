@@ -1,6 +1,7 @@
 // Frames compressed on threads while the run goes on make the file the one-go writer
 // makes, in the order they came, however many threads there are and whether the queue
-// overflowed into the caller's own thread; a recording dropped half way ends its threads.
+// overflowed into the caller's own thread, and with pictures met again; a recording
+// dropped half way ends its threads.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,24 @@ TEST(GifFrameEncoder, MakesTheOneGoFileWithAnyNumberOfThreads) {
     const std::vector<uint8_t> one_go = encode_gif(frames, delays, 2);
     for (unsigned threads : {0u, 1u, 3u}) {
         GifFrameEncoder encoder(2, threads);
+        for (size_t f = 0; f < frames.size(); ++f) encoder.add(frames[f], delays[f]);
+        EXPECT_TRUE(encoder.finish() == one_go) << threads << " threads";
+    }
+}
+
+// An animation's loop: pictures met again, right after (a long picture cut in frames) or
+// many frames later, each with a delay of its own, the earlier one still being made.
+TEST(GifFrameEncoder, PicturesMetAgainMakeTheOneGoFile) {
+    const std::vector<LcdImage> loop = varied_frames(7);
+    std::vector<LcdImage> frames;
+    std::vector<int> delays;
+    for (int f = 0; f < 50; ++f) {
+        frames.push_back(loop[size_t(f * f % 7)]);
+        delays.push_back(f * 13 % 500 + 1);
+    }
+    const std::vector<uint8_t> one_go = encode_gif(frames, delays, 3);
+    for (unsigned threads : {0u, 1u, 3u}) {
+        GifFrameEncoder encoder(3, threads);
         for (size_t f = 0; f < frames.size(); ++f) encoder.add(frames[f], delays[f]);
         EXPECT_TRUE(encoder.finish() == one_go) << threads << " threads";
     }
