@@ -130,6 +130,24 @@ struct CodePacker {
     }
 };
 
+// The string that just ended is sent; the table then grows by it and the pixel after it
+// (`add` given the new string's code), or, full, starts again after a clear code.
+template <class Strings, class Add>
+[[gnu::always_inline]] inline void end_string(CodePacker& packer, Strings& strings, uint32_t state,
+                                              uint32_t& next_code, Add add) {
+    packer.put(strings.code(state));
+    if (next_code < TABLE_FULL_CODE) {
+        add(next_code);
+        ++next_code;
+        if (next_code > (1u << packer.width) && packer.width < MAX_CODE_BITS) ++packer.width;
+    } else {
+        packer.put(CLEAR_CODE);
+        strings.clear();
+        next_code = FIRST_STRING_CODE;
+        packer.width = FIRST_CODE_BITS;
+    }
+}
+
 // The picture's rows widened `scale` times, each row then given `scale` times: the
 // LZW stream runs on across rows. Pixels go through the table as its symbols.
 template <class Strings>
@@ -155,18 +173,8 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
                     state = longer;
                     continue;
                 }
-                packer.put(strings.code(state));
-                if (next_code < TABLE_FULL_CODE) {
-                    strings.add(place, state, symbol, next_code);
-                    ++next_code;
-                    if (next_code > (1u << packer.width) && packer.width < MAX_CODE_BITS)
-                        ++packer.width;
-                } else {
-                    packer.put(CLEAR_CODE);
-                    strings.clear();
-                    next_code = FIRST_STRING_CODE;
-                    packer.width = FIRST_CODE_BITS;
-                }
+                end_string(packer, strings, state, next_code,
+                           [&](uint32_t code) { strings.add(place, state, symbol, code); });
                 state = strings.start(symbol);
             }
             first = false;
@@ -222,18 +230,8 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
                     }
                     continue;
                 }
-                packer.put(strings.code(state));
-                if (next_code < TABLE_FULL_CODE) {
-                    strings.add(state, symbol, next_code);
-                    ++next_code;
-                    if (next_code > (1u << packer.width) && packer.width < MAX_CODE_BITS)
-                        ++packer.width;
-                } else {
-                    packer.put(CLEAR_CODE);
-                    strings.clear();
-                    next_code = FIRST_STRING_CODE;
-                    packer.width = FIRST_CODE_BITS;
-                }
+                end_string(packer, strings, state, next_code,
+                           [&](uint32_t code) { strings.add(state, symbol, code); });
                 state = strings.start(symbol);
             }
             first = false;
