@@ -2,7 +2,7 @@
 
 namespace app {
 
-void PeriodicWriteBack::on_time(platform::FileStore& store) {
+void PeriodicWriteBack::write_back_when_due(platform::FileStore& store) {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_) return;
     next_ = now + PERIOD;

@@ -15,9 +15,17 @@ class PeriodicWriteBack {
   public:
     static constexpr std::chrono::milliseconds PERIOD{1000};
 
-    void on_time(platform::FileStore& store);
+    // The clock is read at every CLOCK_EVERY-th moment of time only: a headless run
+    // passes tens of thousands a second, and reading it was a good part of a waiting run.
+    void on_time(platform::FileStore& store) {
+        if (++moments_ % CLOCK_EVERY == 0) write_back_when_due(store);
+    }
 
   private:
+    static constexpr unsigned CLOCK_EVERY = 16;
+    void write_back_when_due(platform::FileStore& store);
+
+    unsigned moments_ = 0;
     std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + PERIOD;
 };
 
