@@ -95,6 +95,29 @@ LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
     return image;
 }
 
+// The average of two frames, pixel by pixel: 255 where both are lit, 128 where one is,
+// 0 where none; as the sum's rounded half, eight pixels at a time.
+LcdImage Lcd::render_pair(const Memory& memory, LcdFrame first, LcdFrame second) {
+    std::array<uint8_t, LCD_FRAME_BYTES> a, b;
+    memory.read_block(first.address, a);
+    memory.read_block(second.address, b);
+    constexpr uint64_t HALF = 0x8080808080808080ull;
+    LcdImage image;
+    for (int16_t y = 0; y < LCD_HEIGHT; ++y) {
+        for (int16_t x = 0; x < LCD_WIDTH; x += 8) {
+            const auto offset = [x, y](LcdLayout layout) {
+                return layout == LcdLayout::Mono ? mono_offset(x, y) : grey_offset(x, y);
+            };
+            uint64_t pa, pb;
+            std::memcpy(&pa, BYTE_PIXELS[a[offset(first.layout)]].data(), 8);
+            std::memcpy(&pb, BYTE_PIXELS[b[offset(second.layout)]].data(), 8);
+            const uint64_t both = (pa & pb) | ((pa ^ pb) & HALF);
+            std::memcpy(&image[size_t(y * LCD_WIDTH + x)], &both, 8);
+        }
+    }
+    return image;
+}
+
 LcdImage Lcd::render_current() const {
     return render(memory_, shown_);
 }
@@ -110,6 +133,7 @@ LcdImage Lcd::render_blended() const {
     std::array<LcdFrame, BLEND_FRAMES> frames;
     const int count = blend_frames(frames);
     if (count == 1) return render_current();
+    if (BLEND_FRAMES == 2 && count == 2) return render_pair(memory_, frames[0], frames[1]);
     std::array<uint16_t, LCD_WIDTH * LCD_HEIGHT> sum{};
     for (int f = 0; f < count; ++f) {
         const LcdImage img = render(memory_, frames[size_t(f)]);

@@ -65,6 +65,7 @@ class Lcd : public PortDevice {
     // Otherwise (mono layout, or grey mode just entered) the current frame.
     LcdImage render_blended() const;
     static LcdImage render(const Memory& memory, LcdFrame frame);
+    static LcdImage render_pair(const Memory& memory, LcdFrame first, LcdFrame second);
 
     // What the blended picture is made of: the frames it reads and their bytes.
     struct BlendSource {

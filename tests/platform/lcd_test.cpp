@@ -101,6 +101,26 @@ TEST(Lcd, BlendsThePlaneShownNowWithThePlaneOfTheLastPeriod) {
     EXPECT_EQ(g.lcd.render_blended(), g.lcd.render_current());
 }
 
+// Over noise in both planes, every pixel of the blend is the rounded half of the two
+// frames' pixels: both lit, one, none.
+TEST(Lcd, BlendIsThePixelAverageOfTheTwoFrames) {
+    GreyLcd g;
+    uint32_t seed = 12345;
+    for (uint32_t i = 0; i < 2048; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        g.mem.write8(0x1A200 + i, uint8_t(seed >> 16));
+    }
+    g.lcd.out8(0x04, 2);
+    g.lcd.out8(0x02, 0xDB);
+    g.frame(0xA200);
+    g.frame(0xA600);
+    const LcdImage blended = g.lcd.render_blended();
+    const LcdImage now = Lcd::render(g.mem, LcdFrame{0x1A600, LcdLayout::Plane});
+    const LcdImage last = Lcd::render(g.mem, LcdFrame{0x1A200, LcdLayout::Plane});
+    for (size_t i = 0; i < blended.size(); ++i)
+        ASSERT_EQ(blended[i], (now[i] + last[i] + 1) / 2) << "pixel " << i;
+}
+
 // Every way memory is written, into a plane the blend shows or beside them: the LCD sees
 // the picture change exactly when a shown byte changes, and a write beside the shown
 // pages leaves their generation alone, so telling it costs no comparison.
