@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "nimbaro_process.h"
@@ -29,10 +30,13 @@ bool appears(const std::string& path, const std::string& part) {
 }
 
 // A file's time may not move within one tick of the file system's clock; a different
-// size is seen whatever the clock.
+// size is seen whatever the clock. The new version takes the old one's place whole, as an
+// editor saves: written in place, the watch could catch the file empty between the
+// truncation and the write, and run that too.
 void change(const std::string& path, const std::string& text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    write_text(path, text);
+    write_text(path + ".new", text);
+    std::filesystem::rename(path + ".new", path);
 }
 
 TEST(Watch, RestartsOnChangeAndSurvivesACompileError) {
