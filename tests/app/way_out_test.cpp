@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -216,11 +217,15 @@ class WindowWayOut : public ::testing::Test {
     void TearDown() override { stop_server(); }
 
     // Other tests on this machine start X servers too: each attempt takes a display
-    // number of its own and waits for the server's socket, or for the server to give up.
+    // number nobody holds and waits until the server there is ours (its lock file names
+    // our server's pid: a socket alone may be another server's), or for it to give up.
     void start_server() {
         for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
             const int number = 100 + int((::getpid() * 7 + attempt * 13) % 800);
             const std::string name = ":" + std::to_string(number);
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (fs::exists(socket) || fs::exists(lock)) continue;
             server_ = ::fork();
             if (server_ == 0) {
                 ::freopen("/dev/null", "w", stderr);
@@ -228,11 +233,13 @@ class WindowWayOut : public ::testing::Test {
                          static_cast<char*>(nullptr));
                 ::_exit(127);
             }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            const bool up = wait_until(
-                [&] { return fs::exists(socket) || ::waitpid(server_, nullptr, WNOHANG) != 0; },
-                std::chrono::seconds(10));
-            if (up && ::waitpid(server_, nullptr, WNOHANG) == 0 && fs::exists(socket)) {
+            const auto ours = [&] {
+                return fs::exists(socket) && std::atoi(read_text(lock).c_str()) == server_;
+            };
+            const bool up =
+                wait_until([&] { return ours() || ::waitpid(server_, nullptr, WNOHANG) != 0; },
+                           std::chrono::seconds(10));
+            if (up && ::waitpid(server_, nullptr, WNOHANG) == 0 && ours()) {
                 display_ = name;
             } else {
                 stop_server();
