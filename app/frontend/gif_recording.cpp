@@ -54,8 +54,6 @@ uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
 
 // The picture the LCD gives now, rendered only when none of the last ones was made of
 // the same frames and bytes.
-// The picture the LCD gives now, rendered only when none of the last ones was made of
-// the same frames and bytes.
 GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
     for (SeenPicture& seen : seen_)
         if (lcd.blend_source_is(seen.source)) return seen;
@@ -67,9 +65,7 @@ GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
 }
 
 void GifRecording::remember_pending_key(const platform::Lcd::BlendKey& key) {
-    PendingKey& slot = pending_keys_[next_pending_key_++ % pending_keys_.size()];
-    slot.key = key;
-    slot.pending_stamp = pending_stamp_;
+    pending_keys_[next_pending_key_++ % pending_keys_.size()] = key;
 }
 
 // on_time's own checks again, as a restarted machine may have reset the time, and then
@@ -89,7 +85,10 @@ void GifRecording::look(const platform::Machine& machine) {
     const platform::LcdImage& picture = seen.picture;
     // From here on the pending frame's picture is the one the LCD gives now.
     const auto pending_is = [&](bool changed) {
-        if (changed) ++pending_stamp_;
+        if (changed) {
+            ++pending_stamp_;
+            pending_keys_ = {};
+        }
         seen.pending_stamp = pending_stamp_;
         remember_pending_key(key);
     };

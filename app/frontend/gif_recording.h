@@ -66,20 +66,14 @@ class GifRecording {
     size_t next_seen_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);
-    // The keys at which the LCD last gave the pending frame's picture, with the stamp
-    // they were seen at: grey mode's planes alternate, so two of them. An interrupt that
-    // finds one of them again has nothing to do.
-    struct PendingKey {
-        platform::Lcd::BlendKey key;
-        uint64_t pending_stamp = 0;
-    };
-    std::array<PendingKey, 2> pending_keys_{};
+    // The keys at which the LCD last gave the pending frame's picture, forgotten when
+    // that picture changes: an interrupt that finds one of them again has nothing to do.
+    // Two, for a program that shows the picture from two sets of frames in turn.
+    std::array<platform::Lcd::BlendKey, 2> pending_keys_{};
     size_t next_pending_key_ = 0;
     void remember_pending_key(const platform::Lcd::BlendKey& key);
     bool shows_pending_picture(const platform::Lcd::BlendKey& key) const {
-        for (const PendingKey& known : pending_keys_)
-            if (known.pending_stamp == pending_stamp_ && known.key == key) return true;
-        return false;
+        return key == pending_keys_[0] || key == pending_keys_[1];
     }
     [[gnu::noinline]] void look(const platform::Machine& machine);
     // Closed frames go to the encoder at once: none is kept here.

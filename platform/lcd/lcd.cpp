@@ -1,8 +1,39 @@
 #include "platform/lcd/lcd.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Read for frames not shown: adds nothing to a generation.
+constexpr uint64_t NO_WRITES = 0;
+
+}  // namespace
+
+Lcd::Lcd(const Memory& memory)
+    : memory_(memory), untracked_writes_(memory.untracked_write_counter()) {
+    write_counters_.fill(&NO_WRITES);
+}
+
+// Arrangements are numbered across the process, so a recorder that outlives a machine
+// never takes a key of the new machine's for one of the old.
+void Lcd::rearrange(Arrangement now) const {
+    static std::atomic<uint64_t> last_arrangement{0};
+    arranged_ = now;
+    arrangement_ = last_arrangement.fetch_add(1, std::memory_order_relaxed) + 1;
+    write_counters_.fill(&NO_WRITES);
+    size_t next = 0;
+    for (const uint64_t frame : {now.first, now.second}) {
+        if (frame == NO_FRAME) continue;
+        const uint32_t address = uint32_t(frame >> 32);
+        const uint32_t first_page = address >> Memory::WRITE_PAGE_SHIFT;
+        const uint32_t last_page = (address + LCD_FRAME_BYTES - 1) >> Memory::WRITE_PAGE_SHIFT;
+        for (uint32_t page = first_page; page <= last_page; ++page)
+            write_counters_[next++] = memory_.page_write_counter(page << Memory::WRITE_PAGE_SHIFT);
+    }
+}
 
 void Lcd::attach(PortBus& bus) {
     bus.map(this, LCD_MODE_PORT, LCD_MODE_PORT);

@@ -42,7 +42,7 @@ class Lcd : public PortDevice {
   public:
     static constexpr int BLEND_FRAMES = 2;
 
-    explicit Lcd(const Memory& memory) : memory_(memory) {}
+    explicit Lcd(const Memory& memory);
 
     void attach(PortBus& bus);
 
@@ -85,24 +85,27 @@ class Lcd : public PortDevice {
     bool blend_source_is(const BlendSource& source) const;
     void take_blend_source(BlendSource& source) const;
 
-    // What the blended picture is made of in a few words: the frames, and the generation
-    // of their bytes in which memory. Two equal keys mean the same picture, so a recorder
+    // What the blended picture is made of in a few words: which frames, unordered, and
+    // the generation of their bytes. Two equal keys mean the same picture, so a recorder
     // that remembers the key of a picture it holds knows it at the next interrupt from a
-    // few loads, with no bytes compared.
+    // few loads, with no bytes compared. The blend does not depend on the frames' order,
+    // so grey mode's two planes, swapped at every interrupt, keep one key.
     struct BlendKey {
-        std::array<LcdFrame, BLEND_FRAMES> frames{};  // those not read are zero
+        uint64_t arrangement = 0;  // unique in the process to a set of frames; 0: none
         uint64_t generation = 0;
-        uint64_t memory_id = 0;  // 0: no picture
         bool operator==(const BlendKey&) const = default;
     };
     BlendKey blend_key() const {
-        BlendKey key;
-        key.frames[0] = shown_;
-        const int count = blend_count();
-        for (int f = 1; f < count; ++f) key.frames[size_t(f)] = periods_[size_t(f - 1)];
-        key.generation = blend_generation(key.frames, count);
-        key.memory_id = memory_.id();
-        return key;
+        const uint64_t shown = frame_number(shown_);
+        const uint64_t past = blend_count() == 1 ? NO_FRAME : frame_number(periods_[0]);
+        // Grey mode swaps the frames at every interrupt: either order is the same set,
+        // found with no branch on which one it is.
+        const uint64_t as_kept = (shown ^ arranged_.first) | (past ^ arranged_.second);
+        const uint64_t swapped = (shown ^ arranged_.second) | (past ^ arranged_.first);
+        if ((as_kept != 0) & (swapped != 0)) rearrange({shown, past});
+        uint64_t generation = *untracked_writes_;
+        for (const uint64_t* counter : write_counters_) generation += *counter;
+        return {arrangement_, generation};
     }
 
     uint8_t in8(uint16_t port) override;
@@ -129,6 +132,21 @@ class Lcd : public PortDevice {
         return sum;
     }
 
+    // The frames blend_key stands for, in either order; NO_FRAME for a frame not read.
+    struct Arrangement {
+        uint64_t first = NO_FRAME;
+        uint64_t second = NO_FRAME;
+    };
+    static constexpr uint64_t NO_FRAME = ~uint64_t(0);  // no frame has this address
+    static_assert(BLEND_FRAMES == 2, "an arrangement holds two frames");
+    // A frame as one number, from its two halves: a latch has just stored the address
+    // alone, and a load of the whole frame would wait for that store to leave.
+    static uint64_t frame_number(const LcdFrame& frame) {
+        return uint64_t(frame.address) << 32 | uint32_t(frame.layout);
+    }
+    // A new set of frames: a new arrangement number and the counters of their pages.
+    [[gnu::noinline]] void rearrange(Arrangement now) const;
+
     const Memory& memory_;
     // Until a program sets it, the LCD shows screen page 0 in mono layout.
     uint8_t port2_ = LCD_MODE_MONO;
@@ -140,6 +158,15 @@ class Lcd : public PortDevice {
     uint64_t periods_seen_ = 0;  // since the layout last changed
     uint64_t latches_ = 0;
     uint8_t contrast_level_ = 11;
+    // What blend_key read last: the arrangement, its number, and the write counters whose
+    // sum with the untracked writes is the generation of its frames' pages.
+    static constexpr size_t FRAME_PAGES = 3;  // a frame off a page boundary touches three
+    static_assert(LCD_FRAME_BYTES + Memory::WRITE_PAGE_BYTES - 1 <=
+                  FRAME_PAGES * Memory::WRITE_PAGE_BYTES);
+    mutable Arrangement arranged_{0, 0};  // matches no frames shown
+    mutable uint64_t arrangement_ = 0;
+    mutable std::array<const uint64_t*, BLEND_FRAMES * FRAME_PAGES> write_counters_{};
+    const uint64_t* untracked_writes_;
 };
 
 }  // namespace platform

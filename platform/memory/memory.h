@@ -113,6 +113,14 @@ class Memory {
         return sum;
     }
 
+    // The counters generation() adds up, for a watcher that asks about the same block at
+    // every frame: the count of the write page that holds `address`, and that of
+    // untracked writes. Both live as long as the memory.
+    const uint64_t* page_write_counter(uint32_t address) const {
+        return &page_writes_[(address & ADDRESS_MASK) >> WRITE_PAGE_SHIFT];
+    }
+    const uint64_t* untracked_write_counter() const { return &untracked_writes_; }
+
     static constexpr uint32_t WRITE_PAGE_SHIFT = 9;  // screen pages start on 512-byte bounds
     static constexpr uint32_t WRITE_PAGE_BYTES = 1u << WRITE_PAGE_SHIFT;
     static constexpr uint32_t WRITE_PAGES = ADDRESS_SPACE_BYTES >> WRITE_PAGE_SHIFT;

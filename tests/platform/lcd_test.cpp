@@ -180,6 +180,43 @@ TEST(Lcd, BlendSourceSeesEveryWriteThatChangesAShownByte) {
     }
 }
 
+// The key a recorder keeps: the same while grey mode swaps its two planes and nothing
+// is written to them, new with any write to a page they lie in (a plane off a page
+// boundary lies in three), with other frames shown, and on another machine.
+TEST(Lcd, BlendKeyStaysOverSwappedPlanesAndMovesWithWhatTheyShow) {
+    constexpr uint16_t A = 0xA200, B = 0xAB00;  // B starts 256 bytes into a write page
+    struct Case {
+        const char* what;
+        void (*change)(GreyLcd&);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [](GreyLcd&) {}, false},
+        {"the planes swapped again", [](GreyLcd& g) { g.frame(B); }, false},
+        {"a write beside the planes", [](GreyLcd& g) { g.mem.write8(0x1A600, 1); }, false},
+        {"a plane's first byte", [](GreyLcd& g) { g.mem.write8(0x1A200, 1); }, true},
+        {"the last byte of the third page", [](GreyLcd& g) { g.mem.write8(0x1AB00 + 1023, 1); },
+         true},
+        {"an untracked write", [](GreyLcd& g) { g.mem.at(0x100)[0] = 1; }, true},
+        {"another frame shown", [](GreyLcd& g) { g.frame(0xA600); }, true},
+        {"mono layout", [](GreyLcd& g) { g.lcd.out8(0x02, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        GreyLcd g;
+        g.lcd.out8(0x04, 2);
+        g.lcd.out8(0x02, 0xDB);
+        g.frame(A);
+        g.frame(B);
+        const Lcd::BlendKey key = g.lcd.blend_key();
+        g.frame(A);
+        EXPECT_EQ(g.lcd.blend_key(), key) << c.what << ": the planes swapped";
+        c.change(g);
+        EXPECT_EQ(g.lcd.blend_key() != key, c.moves) << c.what;
+    }
+    GreyLcd first, second;
+    EXPECT_NE(first.lcd.blend_key(), second.lcd.blend_key()) << "two machines";
+}
+
 // A restarted machine's memory, in the same place as the one before, counts its writes
 // from the start again: a source is trusted by its counts only on the memory it was
 // taken from.
