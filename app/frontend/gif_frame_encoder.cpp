@@ -19,8 +19,13 @@ unsigned GifFrameEncoder::default_threads() {
 #endif
 }
 
-GifFrameEncoder::GifFrameEncoder(int scale, unsigned threads)
-    : scale_(scale), thread_count_(threads) {}
+GifFrameEncoder::GifFrameEncoder(int scale, unsigned threads, Output output)
+    : scale_(scale), thread_count_(threads), output_(std::move(output)) {
+    if (!output_)
+        output_ = [this](std::span<const uint8_t> bytes) {
+            collected_.insert(collected_.end(), bytes.begin(), bytes.end());
+        };
+}
 
 GifFrameEncoder::~GifFrameEncoder() {
     stop();
@@ -77,6 +82,7 @@ size_t GifFrameEncoder::frame_of_picture(const platform::LcdImage& picture, size
     if (known_pictures_.size() < MAX_KNOWN_PICTURES) {
         known_pictures_.push_back({std::make_unique<platform::LcdImage>(picture), index});
         known_by_hash_.emplace(hash, known_pictures_.size() - 1);
+        kept_[index] = 1;
     }
     return NO_FRAME;
 }
@@ -86,8 +92,11 @@ void GifFrameEncoder::add(Picture picture, int delay_cs) {
     const size_t index = frames_.size();
     frames_.emplace_back();
     delays_cs_.push_back(delay_cs);
+    made_.push_back(0);
+    kept_.push_back(0);
     same_pixels_as_.push_back(frame_of_picture(*picture, index));
     if (same_pixels_as_.back() != NO_FRAME) {
+        made_[index] = 1;
         spare_pictures_.push_back(std::move(picture));
         return;
     }
@@ -113,6 +122,7 @@ void GifFrameEncoder::add(Picture picture, int delay_cs) {
     append_gif_frame(*picture, delay_cs, scale_, bytes);
     lock.lock();
     frames_[index] = std::move(bytes);
+    made_[index] = 1;  // written by the next thread to finish a frame, or by finish
     spare_pictures_.push_back(std::move(picture));
 }
 
@@ -145,10 +155,53 @@ void GifFrameEncoder::work() {
         }
         lock.lock();
         frames_[job.index] = std::move(bytes);
+        made_[job.index] = 1;
         spare_pictures_.push_back(std::move(job.picture));
         --being_made_;
+        write_ready(lock);
         frame_done_.notify_all();
     }
+}
+
+void GifFrameEncoder::write_ready(std::unique_lock<std::mutex>& lock) {
+    if (writing_ || failure_) return;
+    writing_ = true;
+    for (;;) {
+        pieces_.clear();
+        for (; next_to_write_ < frames_.size() && made_[next_to_write_]; ++next_to_write_) {
+            const size_t f = next_to_write_;
+            const size_t earlier = same_pixels_as_[f];
+            if (earlier == NO_FRAME)
+                pieces_.push_back({&frames_[f], delays_cs_[f], true, kept_[f] != 0});
+            else
+                pieces_.push_back({&frames_[earlier], delays_cs_[f], false, true});
+        }
+        if (pieces_.empty()) break;
+        const bool head = !head_written_;
+        head_written_ = true;
+        lock.unlock();
+        try {
+            if (head) output_(gif_head(scale_));
+            for (const Piece& piece : pieces_) {
+                if (piece.own_head) {
+                    output_(*piece.bytes);
+                } else {
+                    head_.clear();
+                    append_gif_frame_head(piece.delay_cs, scale_, head_);
+                    output_(head_);
+                    output_(std::span(*piece.bytes).subspan(GIF_FRAME_HEAD_BYTES));
+                }
+                // No later frame takes these pixels: only the writer holds them now.
+                if (!piece.kept) std::vector<uint8_t>().swap(*piece.bytes);
+            }
+        } catch (...) {  // out of memory: finish reports it
+            lock.lock();
+            if (!failure_) failure_ = std::current_exception();
+            break;
+        }
+        lock.lock();
+    }
+    writing_ = false;
 }
 
 void GifFrameEncoder::stop() {
@@ -165,36 +218,20 @@ std::vector<uint8_t> GifFrameEncoder::finish() {
     {
         std::unique_lock lock(mutex_);
         work_ready_.notify_all();  // the last few frames, fewer than wake a thread
-        frame_done_.wait(lock, [this] { return queued_ == 0 && being_made_ == 0; });
+        frame_done_.wait(lock, [this] { return queued_ == 0 && being_made_ == 0 && !writing_; });
     }
     stop();
+    {
+        // Every frame is made: the rest goes out from here.
+        std::unique_lock lock(mutex_);
+        write_ready(lock);
+    }
     if (failure_) std::rethrow_exception(failure_);
-    // A frame's bytes are let go once the last frame that takes its pixels is written.
-    const size_t count = frames_.size();
-    std::vector<size_t> last_needed(count);
-    size_t size = 1;
-    for (size_t f = 0; f < count; ++f) {
-        last_needed[f] = f;
-        const size_t earlier = same_pixels_as_[f];
-        if (earlier != NO_FRAME) last_needed[earlier] = f;
-        size += earlier == NO_FRAME ? frames_[f].size() : frames_[earlier].size();
-    }
-    std::vector<uint8_t> file = gif_head(scale_);
-    file.reserve(file.size() + size);
-    for (size_t f = 0; f < count; ++f) {
-        const size_t earlier = same_pixels_as_[f];
-        if (earlier == NO_FRAME) {
-            file.insert(file.end(), frames_[f].begin(), frames_[f].end());
-        } else {
-            const std::vector<uint8_t>& pixels = frames_[earlier];
-            append_gif_frame_head(delays_cs_[f], scale_, file);
-            file.insert(file.end(), pixels.begin() + ptrdiff_t(GIF_FRAME_HEAD_BYTES), pixels.end());
-            if (last_needed[earlier] == f) std::vector<uint8_t>().swap(frames_[earlier]);
-        }
-        if (last_needed[f] == f) std::vector<uint8_t>().swap(frames_[f]);
-    }
-    file.push_back(GIF_TRAILER);
-    return file;
+    if (!head_written_) output_(gif_head(scale_));
+    head_written_ = true;
+    const uint8_t trailer = GIF_TRAILER;
+    output_(std::span(&trailer, 1));
+    return std::move(collected_);
 }
 
 }  // namespace app

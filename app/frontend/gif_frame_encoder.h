@@ -6,13 +6,21 @@
 // itself rather than wait or keep pictures without bound. A picture met before (an
 // animation's loop, a blinking cursor) is not compressed again: its frame takes the
 // pixels of the earlier one when the file is put together.
+// The file goes to its output as it is made: whenever a thread has finished a frame and
+// the frames from the next one to write are ready, one thread at a time writes them, so
+// the run's own thread never waits for the disk and a long recording keeps in memory
+// only the frames later pictures may take the pixels of. What is left when the run ends
+// (all of it without threads) is written by finish.
 // Threads start with the first frame and are joined by finish or the destructor.
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -24,7 +32,10 @@ namespace app {
 
 class GifFrameEncoder {
   public:
-    explicit GifFrameEncoder(int scale, unsigned threads = default_threads());
+    // Takes the file's bytes in order, from one thread at a time, any of the encoder's.
+    using Output = std::function<void(std::span<const uint8_t>)>;
+    // Without an output the bytes are kept for finish to return.
+    explicit GifFrameEncoder(int scale, unsigned threads = default_threads(), Output output = {});
     ~GifFrameEncoder();
     GifFrameEncoder(const GifFrameEncoder&) = delete;
     GifFrameEncoder& operator=(const GifFrameEncoder&) = delete;
@@ -37,8 +48,9 @@ class GifFrameEncoder {
     // The run has ended: the frames still to come are the last one or few, compressed
     // on the run's thread unless threads are already there; starting one costs more.
     void run_ended();
-    // The whole file: head, every frame added, trailer. Waits for the frames still being
-    // compressed and ends the threads; nothing may be added after.
+    // Waits for the frames still being compressed, ends the threads and writes the rest
+    // of the file and its trailer on the calling thread; nothing may be added after.
+    // Returns the whole file when there is no output, else nothing: it went there.
     std::vector<uint8_t> finish();
 
     // A few threads, fewer on a small machine, none where the build has no threads.
@@ -57,6 +69,9 @@ class GifFrameEncoder {
 
     void work();
     void stop();
+    // Writes the frames ready from next_to_write_ on, unless another thread is at it;
+    // called and left with the lock held, which it lets go while writing.
+    void write_ready(std::unique_lock<std::mutex>& lock);
     // The earlier frame of this picture, or NO_FRAME; a new picture is remembered as
     // frame `index` while there is room. On the run's thread only, under the lock.
     static constexpr size_t NO_FRAME = ~size_t(0);
@@ -75,10 +90,14 @@ class GifFrameEncoder {
     size_t idle_ = 0;  // threads waiting for work
     std::vector<Picture> spare_pictures_;
     // Each frame's bytes by its place in the file, filled in as they are made; a frame
-    // of a picture met before has none, only the earlier frame and its own delay.
-    std::vector<std::vector<uint8_t>> frames_;
+    // of a picture met before has none, only the earlier frame and its own delay. A
+    // deque, so adding a frame moves none and the writer reads them outside the lock.
+    // Written frames are emptied unless `kept_`: their picture is remembered.
+    std::deque<std::vector<uint8_t>> frames_;
     std::vector<size_t> same_pixels_as_;
     std::vector<int> delays_cs_;
+    std::vector<uint8_t> made_;  // 1 when the frame can be written
+    std::vector<uint8_t> kept_;
     // The pictures met so far, a few hundred at most (a long loop of an animation), by
     // a hash of their bytes.
     static constexpr size_t MAX_KNOWN_PICTURES = 1024;
@@ -92,6 +111,21 @@ class GifFrameEncoder {
     bool stopping_ = false;
     bool run_ended_ = false;
     std::exception_ptr failure_;  // a thread's, handed on by finish
+
+    Output output_;
+    std::vector<uint8_t> collected_;  // the file, when there is no output
+    size_t next_to_write_ = 0;
+    bool head_written_ = false;
+    bool writing_ = false;  // a thread is in write_ready
+    // The writer's own: what it took from the frames under the lock.
+    struct Piece {
+        std::vector<uint8_t>* bytes;  // the frame's, or the earlier frame's for a picture met again
+        int delay_cs;
+        bool own_head;
+        bool kept;
+    };
+    std::vector<Piece> pieces_;
+    std::vector<uint8_t> head_;
 };
 
 }  // namespace app

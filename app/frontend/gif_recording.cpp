@@ -117,7 +117,8 @@ Outcome GifRecording::finish(const platform::Machine& machine) {
     const uint64_t now = timeline_ns(machine);
     encoder_.run_ended();
     close_pending(std::max(now, pending_ ? pending_->start_ns + NS_PER_CS : 0));
-    return write_remakeable_file(path_, encoder_.finish());
+    encoder_.finish();
+    return finish_host_stream(path_, file_);
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // a frame whenever the picture changes, each shown for the virtual time until the next
 // change, scaled by a whole number. Pictures are taken as the screenshot keeper takes
 // them: at each frame interrupt in grey mode, at the frame rate in mono mode.
+// The file is written while the run goes on, by the encoder's threads, into a file that
+// takes the path's place when the recording finishes; a fault meanwhile is reported then.
 
 #include <array>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "app/cli/fault.h"
 #include "app/frontend/gif_frame_encoder.h"
+#include "platform/host/host_file_stream.h"
 #include "platform/machine/machine.h"
 
 namespace app {
@@ -21,7 +24,11 @@ class GifRecording {
     static constexpr int DEFAULT_SCALE = 2;
     static constexpr int MAX_SCALE = 8;
 
-    GifRecording(std::string path, int scale) : path_(std::move(path)), encoder_(scale) {}
+    GifRecording(std::string path, int scale)
+        : path_(std::move(path)),
+          file_(path_),
+          encoder_(scale, GifFrameEncoder::default_threads(),
+                   [this](std::span<const uint8_t> bytes) { file_.append(bytes); }) {}
 
     // Asked at every frame interrupt and more: the usual answer, "nothing to do", is
     // found here in a few loads; anything else is left to look().
@@ -76,7 +83,9 @@ class GifRecording {
         return key == pending_keys_[0] || key == pending_keys_[1];
     }
     [[gnu::noinline]] void look(const platform::Machine& machine);
-    // Closed frames go to the encoder at once: none is kept here.
+    // Closed frames go to the encoder at once: none is kept here. The encoder writes
+    // into the file, so it goes first.
+    platform::HostFileStream file_;
     GifFrameEncoder encoder_;
     std::vector<int> delays_;
     uint64_t first_ns_ = 0;

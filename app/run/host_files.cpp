@@ -31,6 +31,12 @@ Outcome write_remakeable_file(const std::string& path, std::span<const uint8_t> 
     return write_with(path, bytes, platform::HostWriteKind::Remakeable);
 }
 
+Outcome finish_host_stream(const std::string& path, platform::HostFileStream& stream) {
+    const std::string fault = stream.finish();
+    if (!fault.empty()) return file_fault(path, "cannot be written: " + fault);
+    return done();
+}
+
 Outcome check_output_path(const std::string& path) {
     const std::string fault = platform::host_write_fault(path);
     if (!fault.empty()) return file_fault(path, "cannot be written: " + fault);

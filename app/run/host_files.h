@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli/fault.h"
+#include "platform/host/host_file_stream.h"
 
 namespace app {
 
@@ -25,6 +26,8 @@ Outcome write_host_file(const std::string& path, std::span<const uint8_t> bytes)
 // Output a run makes again (a screenshot, a GIF): the same path rules, without the
 // flushes to the disk that keep user data through a power cut.
 Outcome write_remakeable_file(const std::string& path, std::span<const uint8_t> bytes);
+// Puts a file written piece by piece in place, with the same messages as the writes.
+Outcome finish_host_stream(const std::string& path, platform::HostFileStream& stream);
 // Finds out before a run whether `path` can be written, with the OS's reason if not.
 Outcome check_output_path(const std::string& path);
 

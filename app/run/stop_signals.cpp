@@ -91,8 +91,7 @@ void run_forced_exit_actions() {
         if (slot.action) slot.action();
         if (slot.path[0]) remove_path(slot.path);
     }
-    if (const char* temporary = platform::host_unfinished_temporary(); *temporary)
-        ::unlink(temporary);
+    platform::host_remove_unfinished_temporaries();
 }
 
 StopSignals::StopSignals() {

@@ -5,47 +5,59 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "platform/host/host_path.h"
+#include "platform/host/host_replace.h"
 
 namespace platform {
 
-namespace {
+namespace host_replace {
 
 std::string os_words(int error) {
     return std::strerror(error);
 }
 
-// The temporary file of the write under way, for host_unfinished_temporary. A signal
-// handler reads it at any moment, so it is a fixed buffer and a flag set after it.
-char unfinished_name[4096];
-volatile sig_atomic_t unfinished = 0;
+namespace {
 
-void note_unfinished(const std::string& name) {
-    if (name.size() >= sizeof unfinished_name) return;
-    std::memcpy(unfinished_name, name.c_str(), name.size() + 1);
-    unfinished = 1;
-}
+// The temporary files of the writes under way, for host_remove_unfinished_temporaries.
+// A stream's lives for the whole run while other writes come and go, so there are a few
+// slots. A signal handler reads them at any moment: fixed buffers, each with a flag that
+// a writer claims before it fills the name and publishes after.
+constexpr size_t UNFINISHED_SLOTS = 8;
+enum SlotState : int { SLOT_FREE, SLOT_FILLING, SLOT_NAMED };
+struct UnfinishedSlot {
+    std::atomic<int> state{SLOT_FREE};
+    char name[4096];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal path reads the slots");
+UnfinishedSlot unfinished[UNFINISHED_SLOTS];
 
-void forget_unfinished() {
-    unfinished = 0;
-}
-
-// Empty when every byte went out, else the OS's reason.
-std::string write_all(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return os_words(n < 0 ? errno : EIO);
-        done += size_t(n);
+// The slot taken, or -1 when all are (the file is then left behind by a forced exit).
+int note_unfinished(const std::string& name) {
+    if (name.size() >= sizeof unfinished[0].name) return -1;
+    for (size_t i = 0; i < UNFINISHED_SLOTS; ++i) {
+        int expected = SLOT_FREE;
+        if (!unfinished[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        std::memcpy(unfinished[i].name, name.c_str(), name.size() + 1);
+        unfinished[i].state.store(SLOT_NAMED);
+        return int(i);
     }
-    return {};
+    return -1;
+}
+
+void forget_unfinished(Temporary& temporary) {
+    if (temporary.slot >= 0) unfinished[temporary.slot].state.store(SLOT_FREE);
+    temporary.slot = -1;
+}
+
+void remove_unfinished() {
+    for (const UnfinishedSlot& slot : unfinished)
+        if (slot.state.load() == SLOT_NAMED) ::unlink(slot.name);
 }
 
 std::string name_of(const std::string& path) {
@@ -62,20 +74,6 @@ mode_t new_file_mode() {
     ::umask(mask);
     return 0666 & ~mask;
 #endif
-}
-
-// The bytes through `fd`, which is closed after them; empty when all went.
-std::string write_and_close(int fd, std::span<const uint8_t> bytes) {
-    std::string fault = write_all(fd, bytes);
-    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
-    return fault;
-}
-
-// A device or a FIFO keeps its place: the bytes go through it as through any writer.
-std::string write_in_place(const std::string& target, std::span<const uint8_t> bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return os_words(errno);
-    return write_and_close(fd, bytes);
 }
 
 // Renaming a new file over an old one makes some filesystems (ext4) start writing the
@@ -107,54 +105,15 @@ std::optional<std::string> swap_into_place(const std::string& temporary,
 #endif
 }
 
-std::string replace_atomically(const std::string& target, const struct stat* old,
-                               std::span<const uint8_t> bytes, HostWriteKind kind) {
-    const bool flushed = kind == HostWriteKind::Kept;
-    const std::string folder = folder_of(target);
-    std::string temporary = folder + "/." + name_of(target) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot make a temporary file beside it: " + os_words(errno);
-    note_unfinished(temporary);
-    const auto give_up = [&](std::string why) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        forget_unfinished();
-        return why;
-    };
-    // mkstemp makes the file private; the new file has the old one's bits, or those
-    // of any new file of this user.
-    ::fchmod(fd, old ? (old->st_mode & 07777) : new_file_mode());
-    if (old && ::geteuid() == 0 && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-        // Kept as root's own file; the bytes matter more than the owner.
-    }
-    if (std::string fault = write_all(fd, bytes); !fault.empty()) return give_up(fault);
-    if (flushed && ::fsync(fd) != 0)
-        return give_up("cannot be flushed to the disk: " + os_words(errno));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        forget_unfinished();
-        return "cannot be flushed to the disk: " + os_words(error);
-    }
-    if (!flushed && old) {
-        if (auto swapped = swap_into_place(temporary, target)) {
-            forget_unfinished();
-            return *swapped;
-        }
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        forget_unfinished();
-        return "cannot be replaced: " + os_words(error);
-    }
-    forget_unfinished();
-    if (!flushed) return {};
-    // The rename itself reaches the disk only with its folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+}  // namespace
+
+std::string write_all(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return os_words(n < 0 ? errno : EIO);
+        done += size_t(n);
     }
     return {};
 }
@@ -163,6 +122,103 @@ std::string refused_kind(mode_t mode) {
     if (S_ISDIR(mode)) return "is a folder, not a file";
     if (S_ISSOCK(mode)) return "is a socket, which cannot be written";
     return {};
+}
+
+std::string make_temporary(const std::string& target, Temporary& temporary) {
+    temporary.name = folder_of(target) + "/." + name_of(target) + ".XXXXXX";
+    temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
+    if (temporary.fd < 0) return "cannot make a temporary file beside it: " + os_words(errno);
+    temporary.slot = note_unfinished(temporary.name);
+    return {};
+}
+
+void drop_temporary(Temporary& temporary) {
+    if (!temporary.open()) return;
+    ::close(temporary.fd);
+    temporary.fd = -1;
+    ::unlink(temporary.name.c_str());
+    forget_unfinished(temporary);
+}
+
+std::string put_in_place(Temporary& temporary, const std::string& target, const struct stat* old,
+                         HostWriteKind kind) {
+    const bool flushed = kind == HostWriteKind::Kept;
+    const int fd = temporary.fd;
+    const auto give_up = [&](std::string why) {
+        drop_temporary(temporary);
+        return why;
+    };
+    // mkstemp makes the file private; the new file has the old one's bits, or those
+    // of any new file of this user.
+    ::fchmod(fd, old ? (old->st_mode & 07777) : new_file_mode());
+    if (old && ::geteuid() == 0 && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // Kept as root's own file; the bytes matter more than the owner.
+    }
+    if (flushed && ::fsync(fd) != 0)
+        return give_up("cannot be flushed to the disk: " + os_words(errno));
+    temporary.fd = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.name.c_str());
+        forget_unfinished(temporary);
+        return "cannot be flushed to the disk: " + os_words(error);
+    }
+    if (!flushed && old) {
+        if (auto swapped = swap_into_place(temporary.name, target)) {
+            forget_unfinished(temporary);
+            return *swapped;
+        }
+    }
+    if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.name.c_str());
+        forget_unfinished(temporary);
+        return "cannot be replaced: " + os_words(error);
+    }
+    forget_unfinished(temporary);
+    if (!flushed) return {};
+    // The rename itself reaches the disk only with its folder.
+    const int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace host_replace
+
+namespace {
+
+using host_replace::new_file_mode;
+using host_replace::os_words;
+using host_replace::refused_kind;
+using host_replace::write_all;
+
+// The bytes through `fd`, which is closed after them; empty when all went.
+std::string write_and_close(int fd, std::span<const uint8_t> bytes) {
+    std::string fault = write_all(fd, bytes);
+    if (::close(fd) != 0 && fault.empty() && errno != EINTR) fault = os_words(errno);
+    return fault;
+}
+
+// A device or a FIFO keeps its place: the bytes go through it as through any writer.
+std::string write_in_place(const std::string& target, std::span<const uint8_t> bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return os_words(errno);
+    return write_and_close(fd, bytes);
+}
+
+std::string replace_atomically(const std::string& target, const struct stat* old,
+                               std::span<const uint8_t> bytes, HostWriteKind kind) {
+    host_replace::Temporary temporary;
+    if (std::string fault = host_replace::make_temporary(target, temporary); !fault.empty())
+        return fault;
+    if (std::string fault = write_all(temporary.fd, bytes); !fault.empty()) {
+        host_replace::drop_temporary(temporary);
+        return fault;
+    }
+    return host_replace::put_in_place(temporary, target, old, kind);
 }
 
 }  // namespace
@@ -261,8 +317,8 @@ std::string host_write_fault(const std::string& path) {
     return {};
 }
 
-const char* host_unfinished_temporary() {
-    return unfinished ? unfinished_name : "";
+void host_remove_unfinished_temporaries() {
+    host_replace::remove_unfinished();
 }
 
 }  // namespace platform

@@ -62,9 +62,9 @@ std::string host_write_fault(const std::string& path);
 // too long or looping is left where it stopped, for the next open to refuse.
 std::string host_final_path(const std::string& path);
 
-// The temporary file a write has made and not yet renamed into place, for a signal
-// handler to remove when the process ends inside a write; empty otherwise.
-// Async-signal-safe.
-const char* host_unfinished_temporary();
+// Removes the temporary files that writes under way (a stream open for the whole run
+// among them) have made and not yet put in place, for a signal handler when the process
+// ends at once. Async-signal-safe.
+void host_remove_unfinished_temporaries();
 
 }  // namespace platform
