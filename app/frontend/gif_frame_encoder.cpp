@@ -98,6 +98,12 @@ void GifFrameEncoder::add(Picture picture, int delay_cs) {
     if (same_pixels_as_.back() != NO_FRAME) {
         made_[index] = 1;
         spare_pictures_.push_back(std::move(picture));
+        // An animation's loop, once every picture of it is made, keeps no thread busy.
+        if (idle_ > 0 && !writing_ && !write_wanted_ && made_[next_to_write_] &&
+            index - next_to_write_ + 1 >= WRITE_EVERY) {
+            write_wanted_ = true;
+            work_ready_.notify_one();
+        }
         return;
     }
     // Another thread whenever the queue outgrows those there are.
@@ -135,9 +141,15 @@ void GifFrameEncoder::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        work_ready_.wait(lock, [this] { return stopping_ || queued_ > 0; });
+        work_ready_.wait(lock, [this] { return stopping_ || queued_ > 0 || write_wanted_; });
         --idle_;
         if (stopping_) return;
+        if (queued_ == 0) {
+            write_wanted_ = false;
+            write_ready(lock);
+            frame_done_.notify_all();
+            continue;
+        }
         Job job = std::move(queue_[queue_head_]);
         queue_head_ = (queue_head_ + 1) % MAX_QUEUED;
         --queued_;

@@ -66,6 +66,9 @@ class GifFrameEncoder {
     // A sleeping thread is woken for every few frames queued, not for each: waking costs
     // the run a system call.
     static constexpr size_t WAKE_EVERY = 4;
+    // Frames of pictures met before are ready at once, with no thread to finish them:
+    // a sleeping thread is woken to write them when this many wait.
+    static constexpr size_t WRITE_EVERY = 64;
 
     void work();
     void stop();
@@ -116,7 +119,8 @@ class GifFrameEncoder {
     std::vector<uint8_t> collected_;  // the file, when there is no output
     size_t next_to_write_ = 0;
     bool head_written_ = false;
-    bool writing_ = false;  // a thread is in write_ready
+    bool writing_ = false;       // a thread is in write_ready
+    bool write_wanted_ = false;  // a sleeping thread was woken to write
     // The writer's own: what it took from the frames under the lock.
     struct Piece {
         std::vector<uint8_t>* bytes;  // the frame's, or the earlier frame's for a picture met again
