@@ -150,12 +150,17 @@ class ConnectionLostEnding {
   public:
     ConnectionLostEnding(const CheckedRunOptions& options, const DeviceSession& session,
                          const std::unique_ptr<platform::Machine>& machine, ScreenCapture& capture,
-                         const KeyRecording& recording) {
-        on_window_connection_lost([&options, &session, &machine, &capture, &recording] {
+                         std::unique_ptr<GifRecording>& gif, const KeyRecording& recording) {
+        on_window_connection_lost([&options, &session, &machine, &capture, &gif, &recording] {
             if (!machine) return;  // before the device's first start: nothing to keep
             machine->set_front_end(nullptr);
             report("stopped: the window's connection to the display was lost");
-            const int failure = keep_results(options, session, *machine, capture, recording.text());
+            int failure = keep_results(options, session, *machine, capture, recording.text());
+            // As when the window is closed: the recording so far is a whole GIF.
+            if (gif) {
+                if (const Outcome made_gif = gif->finish(*machine); !made_gif)
+                    failure = report_fault(made_gif.fault());
+            }
             run_forced_exit_actions();
             std::fflush(nullptr);
             ::_exit(failure ? failure : EXIT_INTERRUPTED);
@@ -340,7 +345,7 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
 
     std::unique_ptr<platform::Machine> made;
     const ConnectionLostEnding connection_lost(options, session, made, front_end.capture_,
-                                               recording);
+                                               front_end.gif_, recording);
     int status = 0;
     std::string stopped;
     // The first program of this start of the device: the session's own, or after F5

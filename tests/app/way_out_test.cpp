@@ -58,10 +58,23 @@ bool drive_folder_left(const std::string& temporary) {
     return false;
 }
 
+// A whole GIF: its signature, and its trailer after the frames.
+bool whole_gif(const std::string& path) {
+    const std::string bytes = fs::exists(path) ? read_text(path) : "";
+    return bytes.rfind("GIF89a", 0) == 0 && bytes.back() == ';';
+}
+
+// What a write into `dir` left beside its file: a temporary, named after it with a dot.
+bool temporary_left(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind('.', 0) == 0) return true;
+    return false;
+}
+
 // One run's files: the store, the script, a temporary folder of its own (TMPDIR) where
-// the drive folder is made, the screenshot and the dump.
+// the drive folder is made, the screenshot, the dump and the GIF.
 struct RunFolder {
-    std::string dir, store, script, temporary, shot, dump;
+    std::string dir, store, script, temporary, shot, dump, gif;
 
     explicit RunFolder(const std::string& name)
         : dir(scratch_folder(name)),
@@ -69,20 +82,23 @@ struct RunFolder {
           script(dir + "/wait.lua"),
           temporary(dir + "/tmp"),
           shot(dir + "/shot.png"),
-          dump(dir + "/memory.bin") {
+          dump(dir + "/memory.bin"),
+          gif(dir + "/run.gif") {
         fs::create_directory(temporary);
         write_text(script, SAVE_THEN_WAIT);
         EXPECT_EQ(run_nimbaro("store new " + store).status, 0);
     }
     std::string run_args(const std::string& display) const {
         return "run " + script + " --store " + store + " --display " + display + " --screenshot " +
-               shot + " --dump-memory " + dump;
+               shot + " --dump-memory " + dump + " --gif " + gif;
     }
     void expect_kept_everything() const {
         EXPECT_EQ(first_saved_number(store), 42);
         EXPECT_TRUE(fs::exists(shot));
         EXPECT_EQ(fs::exists(dump) ? fs::file_size(dump) : 0, 1u << 20);
+        EXPECT_TRUE(whole_gif(gif));
         EXPECT_FALSE(drive_folder_left(temporary));
+        EXPECT_FALSE(temporary_left(dir));
     }
 };
 
@@ -117,14 +133,15 @@ TEST(WayOut, EachStopSignalHeadlessKeepsStoreScreenshotAndDump) {
 }
 
 // A way out that cannot finish (here a screenshot into a FIFO nobody reads) gives way
-// to a second signal: the process ends at once, still removing its drive folder, with
-// the store as the way out had written it before it got stuck.
+// to a second signal: the process ends at once, still removing its drive folder and the
+// GIF's unfinished file, with the store as the way out had written it before it got
+// stuck.
 TEST(WayOut, ASecondSignalEndsAStuckWayOutAtOnce) {
     const RunFolder run("second-signal");
     ASSERT_EQ(::mkfifo(run.shot.c_str(), 0600), 0);
-    RunningNimbaro nimbaro(
-        "run " + run.script + " --store " + run.store + " --display none --screenshot " + run.shot,
-        "TMPDIR=" + run.temporary);
+    RunningNimbaro nimbaro("run " + run.script + " --store " + run.store +
+                               " --display none --screenshot " + run.shot + " --gif " + run.gif,
+                           "TMPDIR=" + run.temporary);
     ASSERT_TRUE(nimbaro.wait_for_output("ready")) << nimbaro.error_so_far();
     nimbaro.send(SIGTERM);
     ASSERT_TRUE(wait_until(
@@ -142,6 +159,8 @@ TEST(WayOut, ASecondSignalEndsAStuckWayOutAtOnce) {
     EXPECT_NE(r.err.find("stopped at once by a second signal"), std::string::npos) << r.err;
     EXPECT_EQ(first_saved_number(run.store), 42);
     EXPECT_FALSE(drive_folder_left(run.temporary));
+    EXPECT_FALSE(fs::exists(run.gif));
+    EXPECT_FALSE(temporary_left(run.dir));
 }
 
 // The terminal display under a tmux server of the test's own: Ctrl-C typed into the
