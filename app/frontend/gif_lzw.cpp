@@ -148,6 +148,15 @@ template <class Strings, class Add>
     }
 }
 
+// The last string, the end code and the bits still held: the stream's length in bytes.
+template <class Strings>
+size_t end_stream(CodePacker& packer, const Strings& strings, uint32_t state, const uint8_t* out) {
+    packer.put(strings.code(state));
+    packer.put(END_CODE);
+    packer.flush();
+    return size_t(packer.out - out);
+}
+
 // The picture's rows widened `scale` times, each row then given `scale` times: the
 // LZW stream runs on across rows. Pixels go through the table as its symbols.
 template <class Strings>
@@ -180,10 +189,7 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
             first = false;
         }
     }
-    packer.put(strings.code(state));
-    packer.put(END_CODE);
-    packer.flush();
-    return size_t(packer.out - out);
+    return end_stream(packer, strings, state, out);
 }
 
 // As compress, for a picture of few inks: where the next two pixels are the same and the
@@ -237,10 +243,7 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
             first = false;
         }
     }
-    packer.put(strings.code(state));
-    packer.put(END_CODE);
-    packer.flush();
-    return size_t(packer.out - out);
+    return end_stream(packer, strings, state, out);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cli/fault.h"
@@ -37,10 +36,6 @@ Expected<GreyPicture> read_picture(const std::string& path);
 // a file name. decode_picture tells the formats apart as read_picture does.
 Expected<GreyPicture> decode_picture(const std::vector<uint8_t>& bytes);
 Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes);
-// Starts loading the PNG library on a thread of its own, for a run that will write a PNG
-// at its end: the load, a good part of a short run's PNG, then overlaps the run. The
-// caller joins the thread; a build without PNG gives none.
-std::thread start_png_library_load();
 // 8-bit grey PNG bytes of the picture; empty when the encoder failed, and in a build
 // without PNG.
 std::vector<uint8_t> encode_png(const GreyPicture& picture);

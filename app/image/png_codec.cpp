@@ -2,15 +2,17 @@
 // it, for screenshots, for the pictures users turn into device pictures and, at build
 // time, for the launcher's art. Reading turns any colour type into 8-bit grey and
 // composes transparency onto a background we give (white paper). libpng's messages are
-// its own words, so a refusal says in ours what failed. The library is loaded when the
-// first PNG is made or read (png_library.h).
+// its own words, so a refusal says in ours what failed. libpng and zlib are linked into
+// the program: their pages are read from the disk only when a picture is made or read,
+// so a run that makes none pays nothing for them and one that does loads no library.
 
 #include <algorithm>
 #include <cstring>
 
+#include <png.h>
+
 #include "app/image/grey_picture.h"
 #include "app/image/lcd_picture_file.h"
-#include "app/image/png_library.h"
 
 namespace app {
 
@@ -24,11 +26,9 @@ constexpr uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 // part of a short run. Other pictures keep libpng's default, so their bytes stay as they were.
 enum class Effort { Default, Quick };
 
-// Empty when the picture could not be encoded; `why` says so when the library is not there.
+// Empty when the picture could not be encoded.
 std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_t* pixels,
-                            std::string& why, Effort effort = Effort::Default) {
-    const PngLibrary* lib = png_library(why);
-    if (!lib) return {};
+                            Effort effort = Effort::Default) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(width);
@@ -39,14 +39,14 @@ std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_
     // ask for more, it says how much, and a second try gets it.
     std::vector<uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(png));
     png_alloc_size_t size = out.size();
-    bool encoded = lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
+    bool encoded = png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
     if (!encoded && size > out.size()) {
-        lib->png_image_free(&png);
+        png_image_free(&png);
         png.warning_or_error = 0;
         out.resize(size);
-        encoded = lib->png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
+        encoded = png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr);
     }
-    lib->png_image_free(&png);
+    png_image_free(&png);
     if (!encoded) return {};
     out.resize(std::min<size_t>(out.size(), size));
     return out;
@@ -54,49 +54,37 @@ std::vector<uint8_t> encode(int width, int height, uint32_t format, const uint8_
 
 }  // namespace
 
-std::thread start_png_library_load() {
-    return std::thread([] {
-        std::string why;  // a load that fails says why again when the picture is written
-        png_library(why);
-    });
-}
-
 Expected<GreyPicture> decode_png(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0)
         return Fault{EXIT_FAILURE_STATUS, "not a PNG, PBM or PGM file"};
-    std::string why;
-    const PngLibrary* lib = png_library(why);
-    if (!lib) return Fault{EXIT_FAILURE_STATUS, "cannot read the PNG: " + why};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!lib->png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         return Fault{EXIT_FAILURE_STATUS, "bad PNG: its header cannot be read"};
     if (png.width == 0 || png.height == 0 || png.width > MAX_PICTURE_SIDE ||
         png.height > MAX_PICTURE_SIDE) {
-        lib->png_image_free(&png);
+        png_image_free(&png);
         return Fault{EXIT_FAILURE_STATUS, "PNG picture too large (at most 4096 x 4096)"};
     }
     png.format = PNG_FORMAT_GRAY;
     GreyPicture picture{int(png.width), int(png.height), {}};
     picture.luminance.resize(PNG_IMAGE_SIZE(png));
     png_color white{255, 255, 255};
-    if (!lib->png_image_finish_read(&png, &white, picture.luminance.data(), 0, nullptr)) {
-        lib->png_image_free(&png);
+    if (!png_image_finish_read(&png, &white, picture.luminance.data(), 0, nullptr)) {
+        png_image_free(&png);
         return Fault{EXIT_FAILURE_STATUS, "bad PNG: its picture data are damaged"};
     }
-    lib->png_image_free(&png);
+    png_image_free(&png);
     return picture;
 }
 
 std::vector<uint8_t> encode_png(const GreyPicture& picture) {
-    std::string why;
-    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data(), why);
+    return encode(picture.width, picture.height, PNG_FORMAT_GRAY, picture.luminance.data());
 }
 
 std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return {};
-    std::string why;
-    return encode(width, height, PNG_FORMAT_RGB, rgb.data(), why);
+    return encode(width, height, PNG_FORMAT_RGB, rgb.data());
 }
 
 bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& image, int scale,
@@ -104,11 +92,10 @@ bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& 
     if (!check_image_scale(scale, fault)) return false;
     const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
                               file_pixels(image, scale)};
-    std::string why;
     const std::vector<uint8_t> bytes = encode(picture.width, picture.height, PNG_FORMAT_GRAY,
-                                              picture.luminance.data(), why, Effort::Quick);
-    if (!why.empty()) {
-        fault = file.string() + ": the picture could not be encoded: " + why;
+                                              picture.luminance.data(), Effort::Quick);
+    if (bytes.empty()) {
+        fault = file.string() + ": the picture could not be encoded";
         return false;
     }
     return write_picture_file(file, bytes, fault);

@@ -307,15 +307,6 @@ int run_device_session(const CheckedRunOptions& options, const DeviceSession& se
         if (!locked) return report_fault(locked.fault());
         lock = std::move(*locked);
     }
-    // A PNG screenshot's library loads while the run goes on.
-    struct JoinedThread {
-        std::thread thread;
-        ~JoinedThread() {
-            if (thread.joinable()) thread.join();
-        }
-    } png_load;
-    if (picture_format_for(options.screenshot) == PictureFormat::Png)
-        png_load.thread = start_png_library_load();
     ConsoleOutput console;
     platform::MachineSettings settings;
     if (options.tick_hz > 0) settings.clock.timer_hz = options.tick_hz;

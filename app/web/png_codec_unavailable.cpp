@@ -9,10 +9,6 @@ Expected<GreyPicture> decode_png(const std::vector<uint8_t>&) {
     return Fault{EXIT_FAILURE_STATUS, "not a PBM or PGM file (this build reads no PNG)"};
 }
 
-std::thread start_png_library_load() {
-    return {};
-}
-
 std::vector<uint8_t> encode_png(const GreyPicture&) {
     return {};
 }

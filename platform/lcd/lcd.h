@@ -7,6 +7,7 @@
 // averages the frame shown now with the frames shown over the last frame periods, each
 // read from memory as it is now, so a refresh is seen at once.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -102,7 +103,7 @@ class Lcd : public PortDevice {
         // found with no branch on which one it is.
         const uint64_t as_kept = (shown ^ arranged_.first) | (past ^ arranged_.second);
         const uint64_t swapped = (shown ^ arranged_.second) | (past ^ arranged_.first);
-        if ((as_kept != 0) & (swapped != 0)) rearrange({shown, past});
+        if (std::min(as_kept, swapped) != 0) rearrange({shown, past});
         uint64_t generation = *untracked_writes_;
         for (const uint64_t* counter : write_counters_) generation += *counter;
         return {arrangement_, generation};
