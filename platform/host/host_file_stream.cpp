@@ -53,7 +53,6 @@ void HostFileStream::append(std::span<const uint8_t> bytes) {
             return;
         }
     }
-    if (buffer_.capacity() == 0) buffer_.reserve(WRITE_BYTES);
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
