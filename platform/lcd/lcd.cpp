@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -126,14 +130,68 @@ LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
     return image;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The eight bytes of half a plane's row, the leftmost pixels' byte first: a row's bytes lie
+// backwards from its end, so they are read as one word and turned round.
+uint64_t plane_row_bytes(const std::array<uint8_t, LCD_FRAME_BYTES>& plane, int y, int half) {
+    uint64_t word;
+    std::memcpy(&word, &plane[size_t(grey_offset(int16_t(half * 64 + 56), int16_t(y)))], 8);
+    return __builtin_bswap64(word);
+}
+
+// Two planes' 64 pixels of half a row, from the bytes where both are lit and where one is:
+// each byte is spread over its eight pixels, each pixel's bit tested in its own lane.
+void blend_half_row(uint64_t both, uint64_t one, uint8_t* out) {
+    const __m128i bit =
+        _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, char(0x80), 1, 2, 4, 8, 16, 32, 64, char(0x80));
+    const __m128i mid_grey = _mm_set1_epi8(char(0x80));
+    const auto spread = [](uint64_t bytes, __m128i quads[4]) {
+        const __m128i pairs =
+            _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bytes)), _mm_cvtsi64_si128(int64_t(bytes)));
+        const __m128i low = _mm_unpacklo_epi16(pairs, pairs),
+                      high = _mm_unpackhi_epi16(pairs, pairs);
+        quads[0] = _mm_unpacklo_epi32(low, low);
+        quads[1] = _mm_unpackhi_epi32(low, low);
+        quads[2] = _mm_unpacklo_epi32(high, high);
+        quads[3] = _mm_unpackhi_epi32(high, high);
+    };
+    __m128i lit[4], half_lit[4];
+    spread(both, lit);
+    spread(one, half_lit);
+    for (int q = 0; q < 4; ++q) {
+        const __m128i full = _mm_cmpeq_epi8(_mm_and_si128(lit[q], bit), bit);
+        const __m128i mid =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(half_lit[q], bit), bit), mid_grey);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * q), _mm_or_si128(full, mid));
+    }
+}
+
+}  // namespace
+#endif
+
 // The average of two frames, pixel by pixel: 255 where both are lit, 128 where one is,
-// 0 where none; as the sum's rounded half, eight pixels at a time.
+// 0 where none; as the sum's rounded half, eight pixels at a time. Two planes, as grey
+// mode shows, take 64 pixels at a time where the processor has the vector instructions.
 LcdImage Lcd::render_pair(const Memory& memory, LcdFrame first, LcdFrame second) {
     std::array<uint8_t, LCD_FRAME_BYTES> a, b;
     memory.read_block(first.address, a);
     memory.read_block(second.address, b);
     constexpr uint64_t HALF = 0x8080808080808080ull;
     LcdImage image;
+#if defined(__SSE2__)
+    if (first.layout == LcdLayout::Plane && second.layout == LcdLayout::Plane) {
+        for (int y = 0; y < LCD_HEIGHT; ++y) {
+            for (int half = 0; half < LCD_WIDTH / 64; ++half) {
+                const uint64_t pa = plane_row_bytes(a, y, half);
+                const uint64_t pb = plane_row_bytes(b, y, half);
+                blend_half_row(pa & pb, pa ^ pb, &image[size_t(y * LCD_WIDTH + half * 64)]);
+            }
+        }
+        return image;
+    }
+#endif
     for (int16_t y = 0; y < LCD_HEIGHT; ++y) {
         for (int16_t x = 0; x < LCD_WIDTH; x += 8) {
             const auto offset = [x, y](LcdLayout layout) {
