@@ -44,23 +44,29 @@ GifFrameEncoder::Picture GifFrameEncoder::picture_buffer() {
 }
 
 void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
-    Picture copy = picture_buffer();
-    *copy = picture;
-    add(std::move(copy), delay_cs);
+    add(picture, delay_cs, hash_of_bytes(picture.data(), picture.size()));
 }
 
-namespace {
+void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs, uint64_t picture_hash) {
+    Picture copy = picture_buffer();
+    *copy = picture;
+    add(std::move(copy), delay_cs, picture_hash);
+}
+
+void GifFrameEncoder::add(Picture picture, int delay_cs) {
+    const uint64_t hash = hash_of_bytes(picture->data(), picture->size());
+    add(std::move(picture), delay_cs, hash);
+}
 
 // Asked of every frame on the run's thread: four words at a time, each in a lane of its
 // own, so the multiplies do not wait for each other.
-uint64_t hash_of(const platform::LcdImage& picture) {
+uint64_t GifFrameEncoder::hash_of_bytes(const uint8_t* bytes, size_t count) {
     constexpr size_t LANES = 4;
     constexpr uint64_t MIX = 0x9E3779B97F4A7C15u;
-    static_assert(sizeof(platform::LcdImage) % (LANES * sizeof(uint64_t)) == 0);
     uint64_t lanes[LANES] = {1, 2, 3, 4};
-    for (size_t at = 0; at < picture.size(); at += LANES * sizeof(uint64_t)) {
+    for (size_t at = 0; at + LANES * sizeof(uint64_t) <= count; at += LANES * sizeof(uint64_t)) {
         uint64_t words[LANES];
-        std::memcpy(words, picture.data() + at, sizeof words);
+        std::memcpy(words, bytes + at, sizeof words);
         for (size_t l = 0; l < LANES; ++l) {
             lanes[l] = (lanes[l] ^ words[l]) * MIX;
             lanes[l] ^= lanes[l] >> 29;
@@ -71,10 +77,8 @@ uint64_t hash_of(const platform::LcdImage& picture) {
     return hash ^ hash >> 32;
 }
 
-}  // namespace
-
-size_t GifFrameEncoder::frame_of_picture(const platform::LcdImage& picture, size_t index) {
-    const uint64_t hash = hash_of(picture);
+size_t GifFrameEncoder::frame_of_picture(const platform::LcdImage& picture, uint64_t hash,
+                                         size_t index) {
     const auto [first, last] = known_by_hash_.equal_range(hash);
     for (auto it = first; it != last; ++it)
         if (*known_pictures_[it->second].picture == picture)
@@ -87,14 +91,14 @@ size_t GifFrameEncoder::frame_of_picture(const platform::LcdImage& picture, size
     return NO_FRAME;
 }
 
-void GifFrameEncoder::add(Picture picture, int delay_cs) {
+void GifFrameEncoder::add(Picture picture, int delay_cs, uint64_t picture_hash) {
     std::unique_lock lock(mutex_);
     const size_t index = frames_.size();
     frames_.emplace_back();
     delays_cs_.push_back(delay_cs);
     made_.push_back(0);
     kept_.push_back(0);
-    same_pixels_as_.push_back(frame_of_picture(*picture, index));
+    same_pixels_as_.push_back(frame_of_picture(*picture, picture_hash, index));
     if (same_pixels_as_.back() != NO_FRAME) {
         made_[index] = 1;
         spare_pictures_.push_back(std::move(picture));

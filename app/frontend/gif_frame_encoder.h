@@ -45,6 +45,15 @@ class GifFrameEncoder {
     Picture picture_buffer();
     void add(Picture picture, int delay_cs);
     void add(const platform::LcdImage& picture, int delay_cs);
+    // As add, with the number the picture is known by when it is met again, for a caller
+    // that has a cheaper one than a hash of the picture (the recorder's come from the
+    // LCD bytes a picture was made of). A picture met again is found only under the
+    // number it was first added with; pictures of one number are told apart by their
+    // bytes, so a number may stand for several.
+    void add(Picture picture, int delay_cs, uint64_t picture_hash);
+    void add(const platform::LcdImage& picture, int delay_cs, uint64_t picture_hash);
+    // A hash of bytes whose count is a multiple of 32.
+    static uint64_t hash_of_bytes(const uint8_t* bytes, size_t count);
     // The run has ended: the frames still to come are the last one or few, compressed
     // on the run's thread unless threads are already there; starting one costs more.
     void run_ended();
@@ -78,7 +87,7 @@ class GifFrameEncoder {
     // The earlier frame of this picture, or NO_FRAME; a new picture is remembered as
     // frame `index` while there is room. On the run's thread only, under the lock.
     static constexpr size_t NO_FRAME = ~size_t(0);
-    size_t frame_of_picture(const platform::LcdImage& picture, size_t index);
+    size_t frame_of_picture(const platform::LcdImage& picture, uint64_t hash, size_t index);
 
     const int scale_;
     const unsigned thread_count_;

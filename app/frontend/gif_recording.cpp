@@ -16,6 +16,18 @@ constexpr uint64_t SHORTEST_FRAME_CS = 2;
 // A delay is 16 bits: a picture shown longer is that many frames of it.
 constexpr uint64_t LONGEST_DELAY_CS = 0xFFFF;
 
+// The frames' hashes added up, so the planes' order does not count; with their layouts
+// and how many there are.
+uint64_t source_hash(const platform::Lcd::BlendSource& source) {
+    uint64_t sum = uint64_t(source.count);
+    for (size_t f = 0; f < size_t(source.count); ++f) {
+        const uint8_t* bytes = &source.bytes[f * platform::LCD_FRAME_BYTES];
+        const uint64_t layout = uint64_t(source.frames[f].layout) + 1;
+        sum += GifFrameEncoder::hash_of_bytes(bytes, platform::LCD_FRAME_BYTES) * (2 * layout + 1);
+    }
+    return sum;
+}
+
 }  // namespace
 
 void GifRecording::close_pending(uint64_t end_ns) {
@@ -26,15 +38,16 @@ void GifRecording::close_pending(uint64_t end_ns) {
     written_cs_ += delay;
     for (; delay > LONGEST_DELAY_CS; delay -= LONGEST_DELAY_CS) {
         delays_.push_back(int(LONGEST_DELAY_CS));
-        encoder_.add(*pending_->picture, delays_.back());
+        encoder_.add(*pending_->picture, delays_.back(), pending_->hash);
     }
     delays_.push_back(int(delay));
-    encoder_.add(std::move(pending_->picture), delays_.back());
+    encoder_.add(std::move(pending_->picture), delays_.back(), pending_->hash);
     pending_.reset();
 }
 
-void GifRecording::start_pending(const platform::LcdImage& picture, uint64_t start_ns) {
-    pending_ = Frame{encoder_.picture_buffer(), start_ns};
+void GifRecording::start_pending(const platform::LcdImage& picture, uint64_t hash,
+                                 uint64_t start_ns) {
+    pending_ = Frame{encoder_.picture_buffer(), start_ns, hash};
     *pending_->picture = picture;
 }
 
@@ -61,6 +74,7 @@ GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
     lcd.take_blend_source(fresh.source);
     fresh.picture = lcd.render_blended();
     fresh.pending_stamp = 0;
+    fresh.hash = source_hash(fresh.source);
     return fresh;
 }
 
@@ -94,7 +108,7 @@ void GifRecording::look(const platform::Machine& machine) {
     };
     if (!pending_ && delays_.empty()) {
         first_ns_ = now;
-        start_pending(picture, now);
+        start_pending(picture, seen.hash, now);
         pending_is(true);
         return;
     }
@@ -104,11 +118,12 @@ void GifRecording::look(const platform::Machine& machine) {
     }
     if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
         *pending_->picture = picture;  // too soon after the last change: the same frame
+        pending_->hash = seen.hash;
         pending_is(true);
         return;
     }
     close_pending(now);
-    start_pending(picture, now);
+    start_pending(picture, seen.hash, now);
     pending_is(true);
 }
 

@@ -53,8 +53,9 @@ class GifRecording {
     struct Frame {
         GifFrameEncoder::Picture picture;  // handed to the encoder when the frame ends
         uint64_t start_ns;
+        uint64_t hash;  // the picture's number for the encoder, from its source
     };
-    void start_pending(const platform::LcdImage& picture, uint64_t start_ns);
+    void start_pending(const platform::LcdImage& picture, uint64_t hash, uint64_t start_ns);
     void close_pending(uint64_t end_ns);
     uint64_t timeline_ns(const platform::Machine& machine);
 
@@ -63,10 +64,14 @@ class GifRecording {
     // The last pictures rendered with what they were made of: grey mode shows its planes
     // in turn, so the same few sources come round again and again. `pending_stamp` is
     // pending_stamp_ when the picture is known to be the pending frame's.
+    // `hash` is made from the source's frames and bytes, a quarter of the picture's: the
+    // same source gives the same picture, and the encoder finds a picture met before by
+    // it, whichever order grey mode showed the planes in.
     struct SeenPicture {
         platform::Lcd::BlendSource source;
         platform::LcdImage picture{};
         uint64_t pending_stamp = 0;
+        uint64_t hash = 0;
     };
     static constexpr size_t SEEN_PICTURES = 4;
     std::array<SeenPicture, SEEN_PICTURES> seen_{};
