@@ -37,6 +37,7 @@ void Lcd::rearrange(Arrangement now) const {
         for (uint32_t page = first_page; page <= last_page; ++page)
             write_counters_[next++] = memory_.page_write_counter(page << Memory::WRITE_PAGE_SHIFT);
     }
+    off_boundary_ = next > 4;
 }
 
 void Lcd::attach(PortBus& bus) {

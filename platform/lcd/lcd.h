@@ -96,7 +96,7 @@ class Lcd : public PortDevice {
         uint64_t generation = 0;
         bool operator==(const BlendKey&) const = default;
     };
-    BlendKey blend_key() const {
+    [[gnu::always_inline]] BlendKey blend_key() const {
         const uint64_t shown = frame_number(shown_);
         const uint64_t past = blend_count() == 1 ? NO_FRAME : frame_number(periods_[0]);
         // Grey mode swaps the frames at every interrupt: either order is the same set,
@@ -104,8 +104,11 @@ class Lcd : public PortDevice {
         const uint64_t as_kept = (shown ^ arranged_.first) | (past ^ arranged_.second);
         const uint64_t swapped = (shown ^ arranged_.second) | (past ^ arranged_.first);
         if (std::min(as_kept, swapped) != 0) rearrange({shown, past});
-        uint64_t generation = *untracked_writes_;
-        for (const uint64_t* counter : write_counters_) generation += *counter;
+        // Frames on page boundaries, as the screen pages are, lie in four pages together.
+        uint64_t generation = *untracked_writes_ + *write_counters_[0] + *write_counters_[1] +
+                              *write_counters_[2] + *write_counters_[3];
+        if (off_boundary_) [[unlikely]]
+            for (size_t c = 4; c < write_counters_.size(); ++c) generation += *write_counters_[c];
         return {arrangement_, generation};
     }
 
@@ -167,6 +170,7 @@ class Lcd : public PortDevice {
     mutable Arrangement arranged_{0, 0};  // matches no frames shown
     mutable uint64_t arrangement_ = 0;
     mutable std::array<const uint64_t*, BLEND_FRAMES * FRAME_PAGES> write_counters_{};
+    mutable bool off_boundary_ = false;  // counters past the first four are used
     const uint64_t* untracked_writes_;
 };
 
