@@ -21,23 +21,9 @@ namespace fs = std::filesystem;
 using test_support::mode_of;
 using test_support::TempFolder;
 
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test_support::names_in;
+using test_support::put_text;
+using test_support::text_of;
 
 // Pieces small and large: some gathered before a write, one larger than any gathering.
 const std::vector<size_t> PIECES = {1, 18, 5000, 300 << 10, 7, 200 << 10, 100 << 10};
