@@ -128,22 +128,16 @@ TEST(HostFileStream, GivesStandardOutputAndAFifoTheBytesOnlyAtTheEnd) {
     EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"pipe"});
 
     const std::string captured = dir / "out";
-    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    ::dup2(file, STDOUT_FILENO);
     std::string fault;
     uintmax_t size_before_finish = 0;
     {
+        const test_support::StandardOutputTo out(captured);
+        ASSERT_TRUE(out.ok());
         HostFileStream stream("-");
         stream.append(piece);
         size_before_finish = fs::file_size(captured);
         fault = stream.finish();
     }
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(file);
     EXPECT_EQ(fault, "");
     EXPECT_EQ(size_before_finish, 0u);
     EXPECT_EQ(text_of(captured), std::string(piece.begin(), piece.end()));

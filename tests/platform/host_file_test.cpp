@@ -129,15 +129,12 @@ TEST_P(HostWriteEitherKind, WritesADeviceInPlaceAndNeverReplacesIt) {
 TEST_P(HostWriteEitherKind, DashIsStandardOutput) {
     TempFolder dir;
     const std::string captured = dir / "out";
-    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    ::dup2(file, STDOUT_FILENO);
-    const std::string fault = host_write_file("-", BYTES, GetParam());
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(file);
+    std::string fault;
+    {
+        const test_support::StandardOutputTo out(captured);
+        ASSERT_TRUE(out.ok());
+        fault = host_write_file("-", BYTES, GetParam());
+    }
     EXPECT_EQ(fault, "");
     EXPECT_EQ(text_of(captured), std::string(BYTES.begin(), BYTES.end()));
     EXPECT_FALSE(fs::exists("-"));

@@ -1,10 +1,12 @@
 #pragma once
 // What the file tests ask of a path and of the user running them.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,5 +47,28 @@ inline std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Standard output into a new file while it lives, for a writer of the path "-".
+class StandardOutputTo {
+  public:
+    explicit StandardOutputTo(const std::string& path)
+        : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        if (file_ >= 0) ::dup2(file_, STDOUT_FILENO);
+    }
+    ~StandardOutputTo() {
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        if (file_ >= 0) ::close(file_);
+    }
+    StandardOutputTo(const StandardOutputTo&) = delete;
+    StandardOutputTo& operator=(const StandardOutputTo&) = delete;
+    bool ok() const { return file_ >= 0; }
+
+  private:
+    int file_;
+    int saved_;
+};
 
 }  // namespace test_support
