@@ -92,13 +92,11 @@ bool write_lcd_png(const std::filesystem::path& file, const platform::LcdImage& 
     if (!check_image_scale(scale, fault)) return false;
     const GreyPicture picture{platform::LCD_WIDTH * scale, platform::LCD_HEIGHT * scale,
                               file_pixels(image, scale)};
-    const std::vector<uint8_t> bytes = encode(picture.width, picture.height, PNG_FORMAT_GRAY,
-                                              picture.luminance.data(), Effort::Quick);
-    if (bytes.empty()) {
-        fault = file.string() + ": the picture could not be encoded";
-        return false;
-    }
-    return write_picture_file(file, bytes, fault);
+    // A picture the encoder could not make is refused by write_picture_file.
+    return write_picture_file(file,
+                              encode(picture.width, picture.height, PNG_FORMAT_GRAY,
+                                     picture.luminance.data(), Effort::Quick),
+                              fault);
 }
 
 }  // namespace app
