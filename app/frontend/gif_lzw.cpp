@@ -31,6 +31,10 @@ constexpr size_t SUB_BLOCK_BYTES = 255;
 // Scaled pictures are mostly runs of pairs, so each child also carries its own child by
 // the same symbol: two equal pixels are then taken in one load. A string's children are
 // cleared when it gets its code, so a clear is only the inks'.
+//
+// Runs of one ink are taken whole: the strings of one ink repeated are known from one
+// pixel up to the longest (a string's prefixes are all known), so a run starting a
+// string ends at the longer of the run and that longest, found without a lookup.
 struct FewInkStrings {
     static constexpr int MAX_INKS = 16;
     static constexpr uint32_t CHILD_MASK = 0xFFFF;
@@ -44,6 +48,13 @@ struct FewInkStrings {
     uint64_t reciprocal = 0;  // 2^32 / inks rounded up: a state's code without a divide
     uint8_t symbol_of[256];
     uint8_t ink_of[MAX_INKS];
+    // By symbol: the state of the symbol repeated `length` times, for every length up to
+    // the longest known. By code: the length when the string is one symbol repeated
+    // (run_symbol_of_code the symbol), else 0.
+    std::array<std::array<uint16_t, size_t(1) << MAX_CODE_BITS>, MAX_INKS> run_state;
+    std::array<uint16_t, MAX_INKS> longest_run;
+    std::array<uint16_t, size_t(1) << MAX_CODE_BITS> run_length_of_code;
+    std::array<uint8_t, size_t(1) << MAX_CODE_BITS> run_symbol_of_code;
 
     // False when the picture has more inks than this table takes.
     bool take_inks(const platform::LcdImage& picture) {
@@ -63,7 +74,13 @@ struct FewInkStrings {
     // Exact for every state below 2^16: the rounding error stays under 1 / inks.
     uint32_t code(uint32_t state) const { return uint32_t((state * reciprocal) >> 32); }
     void clear() {
-        for (uint32_t s = 0; s < inks; ++s) forget_children(start(s));
+        for (uint32_t s = 0; s < inks; ++s) {
+            forget_children(start(s));
+            run_state[s][1] = uint16_t(start(s));
+            longest_run[s] = 1;
+            run_length_of_code[ink_of[s]] = 1;
+            run_symbol_of_code[ink_of[s]] = uint8_t(s);
+        }
     }
     void forget_children(uint32_t state) { std::fill_n(child.begin() + state, inks, 0u); }
     // `state` + `symbol` was not known: it is now, as string `code`.
@@ -78,6 +95,24 @@ struct FewInkStrings {
         const uint32_t grown = this->code(state);
         if (grown >= FIRST_STRING_CODE && last[grown] == symbol)
             child[parent[grown] + symbol] |= longer << TWICE_SHIFT;
+        // A run one longer than the longest known: it was not known, so the run grown
+        // is that longest.
+        run_length_of_code[code] = 0;
+        if (run_length_of_code[grown] != 0 && run_symbol_of_code[grown] == symbol) {
+            const uint16_t length = uint16_t(longest_run[symbol] + 1);
+            run_state[symbol][length] = uint16_t(longer);
+            longest_run[symbol] = length;
+            run_length_of_code[code] = length;
+            run_symbol_of_code[code] = uint8_t(symbol);
+        }
+    }
+    // From a string of `symbol` repeated `length` times, with `more` of it to come: the
+    // longest known string of the run, and how many of those pixels it took.
+    uint32_t take_run(uint32_t symbol, uint32_t length, uint32_t more, uint32_t& state) const {
+        const uint32_t reach = std::min<uint32_t>(length + more, longest_run[symbol]);
+        if (reach <= length) return 0;
+        state = run_state[symbol][reach];
+        return reach - length;
     }
 };
 
@@ -193,9 +228,11 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
 }
 
 // As compress, for a picture of few inks: where the next two pixels are the same and the
-// string grown by both is known, both are taken at once. Greedy LZW takes the longest
-// known string either way, so the codes are the same. FixedScale is the scale when the
-// compiler may know it (0 when not): widening a row then costs a few stores a pixel.
+// string grown by both is known, both are taken at once, and a run of one ink that starts
+// a string or a line is taken whole as far as a string of it is known. Greedy LZW takes
+// the longest known string either way, so the codes are the same. FixedScale is the
+// scale when the compiler may know it (0 when not): widening a row then costs a few
+// stores a pixel.
 template <int FixedScale>
 size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
                          FewInkStrings& strings, uint8_t* out) {
@@ -203,11 +240,18 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
     const int scale = FixedScale != 0 ? FixedScale : runtime_scale;
     const int width = platform::LCD_WIDTH * scale;
     uint8_t line[platform::LCD_WIDTH * 8];
+    // By source pixel: how many after it in the row have its ink.
+    uint8_t same_after[platform::LCD_WIDTH];
+    // How many pixels after line[x] in the widened line have its ink.
+    const auto run_after = [&](int x) {
+        const int source = x / scale;
+        return uint32_t(scale - 1 - (x - source * scale) + same_after[source] * scale);
+    };
     CodePacker packer{out};
     uint32_t next_code = FIRST_STRING_CODE;
     strings.clear();
     packer.put(CLEAR_CODE);
-    uint32_t state = strings.start(strings.symbol_of[picture[0]]);
+    uint32_t state = 0;
     bool first = true;
     for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
         const uint8_t* row = picture.data() + y * platform::LCD_WIDTH;
@@ -215,12 +259,28 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
         uint8_t* at = line;
         for (int x = 0; x < platform::LCD_WIDTH; ++x) {
             const uint8_t symbol = strings.symbol_of[row[x]];
-            const bool same_after = x + 1 < platform::LCD_WIDTH && row[x + 1] == row[x];
+            const bool same_next = x + 1 < platform::LCD_WIDTH && row[x + 1] == row[x];
             for (int r = 1; r < scale; ++r) *at++ = uint8_t(symbol | NEXT_IS_SAME);
-            *at++ = uint8_t(same_after ? symbol | NEXT_IS_SAME : symbol);
+            *at++ = uint8_t(same_next ? symbol | NEXT_IS_SAME : symbol);
         }
+        same_after[platform::LCD_WIDTH - 1] = 0;
+        for (int x = platform::LCD_WIDTH - 2; x >= 0; --x)
+            same_after[x] = row[x + 1] == row[x] ? uint8_t(same_after[x + 1] + 1) : 0;
         for (int repeat = 0; repeat < scale; ++repeat) {
-            for (int x = first ? 1 : 0; x < width; ++x) {
+            int x = 0;
+            const uint32_t line_symbol = line[0] & ~NEXT_IS_SAME;
+            if (first) {
+                state = strings.start(line_symbol);
+                x = 1 + int(strings.take_run(line_symbol, 1, run_after(0), state));
+                first = false;
+            } else if (const uint32_t code = strings.code(state);
+                       strings.run_length_of_code[code] != 0 &&
+                       strings.run_symbol_of_code[code] == line_symbol) {
+                // The string ending the last line is a run that goes on here.
+                x = int(strings.take_run(line_symbol, strings.run_length_of_code[code],
+                                         1 + run_after(0), state));
+            }
+            for (; x < width; ++x) {
                 const uint32_t marked = line[x];
                 const uint32_t symbol = marked & ~NEXT_IS_SAME;
                 const uint32_t known = strings.child[state + symbol];
@@ -239,8 +299,9 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
                 end_string(packer, strings, state, next_code,
                            [&](uint32_t code) { strings.add(state, symbol, code); });
                 state = strings.start(symbol);
+                if ((marked & NEXT_IS_SAME) != 0)
+                    x += int(strings.take_run(symbol, 1, run_after(x), state));
             }
-            first = false;
         }
     }
     return end_stream(packer, strings, state, out);
@@ -253,21 +314,25 @@ void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vec
     // packer's last word written whole.
     const size_t pixels = size_t(platform::LCD_WIDTH) * platform::LCD_HEIGHT * scale * scale;
     const size_t most_bytes = (pixels + pixels / 1024 + 8) * MAX_CODE_BITS / 8 + 8;
-    thread_local std::vector<uint8_t> codes;
-    // Left unzeroed and made only when wanted: a compression clears what it reads, so a
-    // short recording touches only the pages of the table its pictures use.
+    // Left unzeroed and made only when wanted: a compression clears what it reads and
+    // writes the codes it gives, so a short recording touches only the pages it uses.
+    thread_local std::unique_ptr<uint8_t[]> codes;
+    thread_local size_t codes_room = 0;
     thread_local std::unique_ptr<FewInkStrings> few_inks;
     thread_local std::unique_ptr<AnyInkStrings> any_inks;
-    if (codes.size() < most_bytes) codes.resize(most_bytes);
+    if (codes_room < most_bytes) {
+        codes.reset(new uint8_t[most_bytes]);  // default-initialised: not zeroed
+        codes_room = most_bytes;
+    }
     if (!few_inks) few_inks.reset(new FewInkStrings);  // default-initialised: not zeroed
     size_t length = 0;
     if (few_inks->take_inks(picture)) {
-        length = scale == 2   ? compress_few_inks<2>(picture, scale, *few_inks, codes.data())
-                 : scale == 1 ? compress_few_inks<1>(picture, scale, *few_inks, codes.data())
-                              : compress_few_inks<0>(picture, scale, *few_inks, codes.data());
+        length = scale == 2   ? compress_few_inks<2>(picture, scale, *few_inks, codes.get())
+                 : scale == 1 ? compress_few_inks<1>(picture, scale, *few_inks, codes.get())
+                              : compress_few_inks<0>(picture, scale, *few_inks, codes.get());
     } else {
         if (!any_inks) any_inks.reset(new AnyInkStrings);
-        length = compress(picture, scale, *any_inks, codes.data());
+        length = compress(picture, scale, *any_inks, codes.get());
     }
 
     out.reserve(out.size() + 2 + length + length / SUB_BLOCK_BYTES + 1);
@@ -275,7 +340,7 @@ void append_gif_lzw_image(const platform::LcdImage& picture, int scale, std::vec
     for (size_t at = 0; at < length; at += SUB_BLOCK_BYTES) {
         const size_t block = std::min(SUB_BLOCK_BYTES, length - at);
         out.push_back(uint8_t(block));
-        out.insert(out.end(), codes.begin() + ptrdiff_t(at), codes.begin() + ptrdiff_t(at + block));
+        out.insert(out.end(), codes.get() + at, codes.get() + at + block);
     }
     out.push_back(0);
 }

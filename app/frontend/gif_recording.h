@@ -67,14 +67,16 @@ class GifRecording {
     // `hash` is made from the source's frames and bytes, a quarter of the picture's: the
     // same source gives the same picture, and the encoder finds a picture met before by
     // it, whichever order grey mode showed the planes in.
+    // A picture is rendered before it is read, so it is left unzeroed: a short recording
+    // touches only the pages of the slots it uses.
     struct SeenPicture {
-        platform::Lcd::BlendSource source;
-        platform::LcdImage picture{};
+        platform::Lcd::BlendSource source;  // count 0: never taken
+        platform::LcdImage picture;
         uint64_t pending_stamp = 0;
         uint64_t hash = 0;
     };
     static constexpr size_t SEEN_PICTURES = 4;
-    std::array<SeenPicture, SEEN_PICTURES> seen_{};
+    std::array<SeenPicture, SEEN_PICTURES> seen_;
     size_t next_seen_ = 0;
     uint64_t pending_stamp_ = 1;  // changes whenever the pending frame's picture does
     SeenPicture& picture_now(const platform::Lcd& lcd);

@@ -102,6 +102,8 @@ const GifCase GIF_CASES[] = {
     {"many frames", 3, 8, 40, 2},
     {"sixteen inks of noise in pairs, tables filled and cleared", 16, 1, 2, 2},
     {"seventeen inks: one past the few-ink table", 17, 1, 1, 2},
+    {"runs across rows, longer than any string, tables cleared", 2, 32, 3, 8},
+    {"runs of three inks at scale 1", 3, 5, 2, 1},
 };
 
 void PrintTo(const GifCase& c, std::ostream* out) {
