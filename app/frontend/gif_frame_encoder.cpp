@@ -44,18 +44,15 @@ GifFrameEncoder::Picture GifFrameEncoder::picture_buffer() {
 }
 
 void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs) {
-    add(picture, delay_cs, hash_of_bytes(picture.data(), picture.size()));
-}
-
-void GifFrameEncoder::add(const platform::LcdImage& picture, int delay_cs, uint64_t picture_hash) {
     Picture copy = picture_buffer();
     *copy = picture;
-    add(std::move(copy), delay_cs, picture_hash);
+    add(std::move(copy), delay_cs);
 }
 
 void GifFrameEncoder::add(Picture picture, int delay_cs) {
     const uint64_t hash = hash_of_bytes(picture->data(), picture->size());
-    add(std::move(picture), delay_cs, hash);
+    const platform::LcdImage& bytes = *picture;
+    add(std::move(picture), delay_cs, hash, bytes);
 }
 
 // Asked of every frame on the run's thread: four words at a time, each in a lane of its
@@ -77,37 +74,66 @@ uint64_t GifFrameEncoder::hash_of_bytes(const uint8_t* bytes, size_t count) {
     return hash ^ hash >> 32;
 }
 
-size_t GifFrameEncoder::frame_of_picture(const platform::LcdImage& picture, uint64_t hash,
-                                         size_t index) {
+size_t GifFrameEncoder::known_frame(std::span<const uint8_t> identity, uint64_t hash) const {
     const auto [first, last] = known_by_hash_.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-        if (*known_pictures_[it->second].picture == picture)
-            return known_pictures_[it->second].frame;
-    if (known_pictures_.size() < MAX_KNOWN_PICTURES) {
-        known_pictures_.push_back({std::make_unique<platform::LcdImage>(picture), index});
-        known_by_hash_.emplace(hash, known_pictures_.size() - 1);
-        kept_[index] = 1;
+    for (auto it = first; it != last; ++it) {
+        const KnownPicture& known = known_pictures_[it->second];
+        if (std::equal(identity.begin(), identity.end(), known.identity.begin(),
+                       known.identity.end()))
+            return known.frame;
     }
     return NO_FRAME;
 }
 
-void GifFrameEncoder::add(Picture picture, int delay_cs, uint64_t picture_hash) {
-    std::unique_lock lock(mutex_);
+size_t GifFrameEncoder::frame_of_picture(std::span<const uint8_t> identity, uint64_t hash,
+                                         size_t index) {
+    const size_t earlier = known_frame(identity, hash);
+    if (earlier == NO_FRAME && known_pictures_.size() < MAX_KNOWN_PICTURES) {
+        known_pictures_.push_back({std::vector<uint8_t>(identity.begin(), identity.end()), index});
+        known_by_hash_.emplace(hash, known_pictures_.size() - 1);
+        kept_[index] = 1;
+    }
+    return earlier;
+}
+
+size_t GifFrameEncoder::new_frame(int delay_cs) {
     const size_t index = frames_.size();
     frames_.emplace_back();
     delays_cs_.push_back(delay_cs);
     made_.push_back(0);
     kept_.push_back(0);
-    same_pixels_as_.push_back(frame_of_picture(*picture, picture_hash, index));
-    if (same_pixels_as_.back() != NO_FRAME) {
-        made_[index] = 1;
+    same_pixels_as_.push_back(NO_FRAME);
+    return index;
+}
+
+void GifFrameEncoder::repeat(size_t index, size_t earlier) {
+    same_pixels_as_[index] = earlier;
+    made_[index] = 1;
+    // An animation's loop, once every picture of it is made, keeps no thread busy.
+    if (idle_ > 0 && !writing_ && !write_wanted_ && made_[next_to_write_] &&
+        index - next_to_write_ + 1 >= WRITE_EVERY) {
+        write_wanted_ = true;
+        work_ready_.notify_one();
+    }
+}
+
+bool GifFrameEncoder::add_again(std::span<const uint8_t> identity, uint64_t picture_hash,
+                                int delay_cs) {
+    std::lock_guard lock(mutex_);
+    const size_t earlier = known_frame(identity, picture_hash);
+    if (earlier == NO_FRAME) return false;
+    repeat(new_frame(delay_cs), earlier);
+    return true;
+}
+
+void GifFrameEncoder::add(Picture picture, int delay_cs, uint64_t picture_hash,
+                          std::span<const uint8_t> identity) {
+    std::unique_lock lock(mutex_);
+    const size_t index = new_frame(delay_cs);
+    if (const size_t earlier = frame_of_picture(identity, picture_hash, index);
+        earlier != NO_FRAME) {
+        repeat(index, earlier);
         spare_pictures_.push_back(std::move(picture));
-        // An animation's loop, once every picture of it is made, keeps no thread busy.
-        if (idle_ > 0 && !writing_ && !write_wanted_ && made_[next_to_write_] &&
-            index - next_to_write_ + 1 >= WRITE_EVERY) {
-            write_wanted_ = true;
-            work_ready_.notify_one();
-        }
         return;
     }
     // Another thread whenever the queue outgrows those there are.

@@ -45,13 +45,16 @@ class GifFrameEncoder {
     Picture picture_buffer();
     void add(Picture picture, int delay_cs);
     void add(const platform::LcdImage& picture, int delay_cs);
-    // As add, with the number the picture is known by when it is met again, for a caller
-    // that has a cheaper one than a hash of the picture (the recorder's come from the
-    // LCD bytes a picture was made of). A picture met again is found only under the
-    // number it was first added with; pictures of one number are told apart by their
-    // bytes, so a number may stand for several.
-    void add(Picture picture, int delay_cs, uint64_t picture_hash);
-    void add(const platform::LcdImage& picture, int delay_cs, uint64_t picture_hash);
+    // As add, with what the picture is known by when it is met again, for a caller that
+    // has something smaller than the picture (the recorder has the LCD bytes a picture
+    // was made of): `identity`, bytes that determine the picture (equal bytes, equal
+    // pictures), and a number made from them. A picture met again is found only under
+    // the number and bytes it was first added with; a number may stand for several.
+    void add(Picture picture, int delay_cs, uint64_t picture_hash,
+             std::span<const uint8_t> identity);
+    // A frame, with a delay of its own, of the picture added before under this number and
+    // these bytes; false, and nothing added, when none was or it is not remembered.
+    bool add_again(std::span<const uint8_t> identity, uint64_t picture_hash, int delay_cs);
     // A hash of bytes whose count is a multiple of 32.
     static uint64_t hash_of_bytes(const uint8_t* bytes, size_t count);
     // The run has ended: the frames still to come are the last one or few, compressed
@@ -87,7 +90,12 @@ class GifFrameEncoder {
     // The earlier frame of this picture, or NO_FRAME; a new picture is remembered as
     // frame `index` while there is room. On the run's thread only, under the lock.
     static constexpr size_t NO_FRAME = ~size_t(0);
-    size_t frame_of_picture(const platform::LcdImage& picture, uint64_t hash, size_t index);
+    size_t known_frame(std::span<const uint8_t> identity, uint64_t hash) const;
+    size_t frame_of_picture(std::span<const uint8_t> identity, uint64_t hash, size_t index);
+    // A place in the file for a frame of this delay; under the lock.
+    size_t new_frame(int delay_cs);
+    // Frame `index` takes the pixels of frame `earlier`: it is ready at once. Under the lock.
+    void repeat(size_t index, size_t earlier);
 
     const int scale_;
     const unsigned thread_count_;
@@ -111,10 +119,10 @@ class GifFrameEncoder {
     std::vector<uint8_t> made_;  // 1 when the frame can be written
     std::vector<uint8_t> kept_;
     // The pictures met so far, a few hundred at most (a long loop of an animation), by
-    // a hash of their bytes.
+    // a hash of what they are known by.
     static constexpr size_t MAX_KNOWN_PICTURES = 1024;
     struct KnownPicture {
-        std::unique_ptr<platform::LcdImage> picture;
+        std::vector<uint8_t> identity;
         size_t frame;
     };
     std::vector<KnownPicture> known_pictures_;

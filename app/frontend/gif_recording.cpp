@@ -16,19 +16,55 @@ constexpr uint64_t SHORTEST_FRAME_CS = 2;
 // A delay is 16 bits: a picture shown longer is that many frames of it.
 constexpr uint64_t LONGEST_DELAY_CS = 0xFFFF;
 
-// The frames' hashes added up, so the planes' order does not count; with their layouts
-// and how many there are.
-uint64_t source_hash(const platform::Lcd::BlendSource& source) {
-    uint64_t sum = uint64_t(source.count);
-    for (size_t f = 0; f < size_t(source.count); ++f) {
-        const uint8_t* bytes = &source.bytes[f * platform::LCD_FRAME_BYTES];
-        const uint64_t layout = uint64_t(source.frames[f].layout) + 1;
-        sum += GifFrameEncoder::hash_of_bytes(bytes, platform::LCD_FRAME_BYTES) * (2 * layout + 1);
+}  // namespace
+
+void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Identity& identity) {
+    constexpr size_t FRAME = platform::LCD_FRAME_BYTES;
+    uint8_t* head = identity.bytes.data();
+    uint8_t* body = head + Identity::HEAD_BYTES;
+    std::memset(head, 0, Identity::HEAD_BYTES);
+    head[0] = uint8_t(source.count);
+    const bool planes = source.count == 2 && source.frames[0].layout == platform::LcdLayout::Plane &&
+                        source.frames[1].layout == platform::LcdLayout::Plane;
+    identity.grey_planes = planes;
+    identity.size = Identity::HEAD_BYTES + size_t(source.count) * FRAME;
+    if (planes) {
+        const uint8_t* a = source.bytes.data();
+        const uint8_t* b = a + FRAME;
+        for (size_t i = 0; i < FRAME; ++i) {
+            body[i] = a[i] | b[i];
+            body[FRAME + i] = a[i] & b[i];
+        }
+        return;
     }
-    return sum;
+    for (size_t f = 0; f < size_t(source.count); ++f)
+        head[1 + f] = uint8_t(uint8_t(source.frames[f].layout) + 1);
+    std::memcpy(body, source.bytes.data(), size_t(source.count) * FRAME);
 }
 
-}  // namespace
+platform::LcdImage GifRecording::render(const Identity& identity) {
+    using platform::Lcd;
+    using platform::LcdLayout;
+    constexpr size_t FRAME = platform::LCD_FRAME_BYTES;
+    const uint8_t* head = identity.bytes.data();
+    const std::span<const uint8_t, FRAME> first(head + Identity::HEAD_BYTES, FRAME);
+    // Where either plane is lit and where both are: lit in both and in one of them.
+    if (identity.grey_planes)
+        return Lcd::render_pair_bytes(first, LcdLayout::Plane,
+                                      std::span<const uint8_t, FRAME>(first.data() + FRAME, FRAME),
+                                      LcdLayout::Plane);
+    const auto layout = [&](size_t f) { return LcdLayout(head[1 + f] - 1); };
+    if (head[0] == 1) return Lcd::render_bytes(first, layout(0));
+    return Lcd::render_pair_bytes(first, layout(0),
+                                  std::span<const uint8_t, FRAME>(first.data() + FRAME, FRAME),
+                                  layout(1));
+}
+
+bool GifRecording::same_picture(const Identity& a, const Identity& b) {
+    if (std::equal(a.view().begin(), a.view().end(), b.view().begin(), b.view().end())) return true;
+    if (a.grey_planes && b.grey_planes) return false;
+    return render(a) == render(b);  // a layout changed: pictures of two kinds
+}
 
 void GifRecording::close_pending(uint64_t end_ns) {
     if (!pending_) return;
@@ -36,19 +72,21 @@ void GifRecording::close_pending(uint64_t end_ns) {
     const uint64_t end_cs = (end_ns - first_ns_ + NS_PER_CS / 2) / NS_PER_CS;
     uint64_t delay = std::max<uint64_t>(end_cs > written_cs_ ? end_cs - written_cs_ : 0, 1);
     written_cs_ += delay;
-    for (; delay > LONGEST_DELAY_CS; delay -= LONGEST_DELAY_CS) {
-        delays_.push_back(int(LONGEST_DELAY_CS));
-        encoder_.add(*pending_->picture, delays_.back(), pending_->hash);
-    }
-    delays_.push_back(int(delay));
-    encoder_.add(std::move(pending_->picture), delays_.back(), pending_->hash);
+    const Frame& frame = *pending_;
+    const auto add = [&](int delay_cs) {
+        delays_.push_back(delay_cs);
+        if (encoder_.add_again(frame.identity.view(), frame.hash, delay_cs)) return;
+        GifFrameEncoder::Picture picture = encoder_.picture_buffer();
+        *picture = render(frame.identity);
+        encoder_.add(std::move(picture), delay_cs, frame.hash, frame.identity.view());
+    };
+    for (; delay > LONGEST_DELAY_CS; delay -= LONGEST_DELAY_CS) add(int(LONGEST_DELAY_CS));
+    add(int(delay));
     pending_.reset();
 }
 
-void GifRecording::start_pending(const platform::LcdImage& picture, uint64_t hash,
-                                 uint64_t start_ns) {
-    pending_ = Frame{encoder_.picture_buffer(), start_ns, hash};
-    *pending_->picture = picture;
+void GifRecording::start_pending(const SeenPicture& seen, uint64_t start_ns) {
+    pending_.emplace(Frame{seen.identity, seen.hash, start_ns});
 }
 
 // A machine started again (F5, --watch) begins its time at 0: the recording's timeline
@@ -72,9 +110,9 @@ GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
         if (lcd.blend_source_is(seen.source)) return seen;
     SeenPicture& fresh = seen_[next_seen_++ % SEEN_PICTURES];
     lcd.take_blend_source(fresh.source);
-    fresh.picture = lcd.render_blended();
+    take_identity(fresh.source, fresh.identity);
     fresh.pending_stamp = 0;
-    fresh.hash = source_hash(fresh.source);
+    fresh.hash = GifFrameEncoder::hash_of_bytes(fresh.identity.bytes.data(), fresh.identity.size);
     return fresh;
 }
 
@@ -96,7 +134,6 @@ void GifRecording::look(const platform::Machine& machine) {
     if (pending_ && shows_pending_picture(key)) return;
     SeenPicture& seen = picture_now(machine.lcd());
     if (pending_ && seen.pending_stamp == pending_stamp_) return remember_pending_key(key);
-    const platform::LcdImage& picture = seen.picture;
     // From here on the pending frame's picture is the one the LCD gives now.
     const auto pending_is = [&](bool changed) {
         if (changed) {
@@ -108,22 +145,23 @@ void GifRecording::look(const platform::Machine& machine) {
     };
     if (!pending_ && delays_.empty()) {
         first_ns_ = now;
-        start_pending(picture, seen.hash, now);
+        start_pending(seen, now);
         pending_is(true);
         return;
     }
-    if (pending_ && picture == *pending_->picture) {
+    if (pending_ && same_picture(seen.identity, pending_->identity)) {
         pending_is(false);
         return;
     }
     if (pending_ && now - pending_->start_ns < SHORTEST_FRAME_CS * NS_PER_CS) {
-        *pending_->picture = picture;  // too soon after the last change: the same frame
+        // Too soon after the last change: the same frame, with the later picture.
+        pending_->identity = seen.identity;
         pending_->hash = seen.hash;
         pending_is(true);
         return;
     }
     close_pending(now);
-    start_pending(picture, seen.hash, now);
+    start_pending(seen, now);
     pending_is(true);
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,31 +51,44 @@ class GifRecording {
     const std::vector<int>& delays() const { return delays_; }
 
   private:
-    struct Frame {
-        GifFrameEncoder::Picture picture;  // handed to the encoder when the frame ends
-        uint64_t start_ns;
-        uint64_t hash;  // the picture's number for the encoder, from its source
+    // What a picture is made of, in a form that determines it: grey mode's two planes as
+    // the bytes where either is lit and where both are, all the blend depends on, so the
+    // planes' order does not count; a single frame as its layout and bytes. Those of
+    // grey planes stand one to one for pictures: unequal bytes, unequal pictures.
+    struct Identity {
+        static constexpr size_t HEAD_BYTES = 32;  // frames and layouts; hashed in 32s
+        std::array<uint8_t, HEAD_BYTES + platform::Lcd::BLEND_FRAMES * platform::LCD_FRAME_BYTES>
+            bytes;
+        size_t size = 0;
+        bool grey_planes = false;
+        std::span<const uint8_t> view() const { return {bytes.data(), size}; }
     };
-    void start_pending(const platform::LcdImage& picture, uint64_t hash, uint64_t start_ns);
+    static void take_identity(const platform::Lcd::BlendSource& source, Identity& identity);
+    static platform::LcdImage render(const Identity& identity);
+    static bool same_picture(const Identity& a, const Identity& b);
+
+    struct Frame {
+        Identity identity;  // rendered for the encoder only if it has not met the picture
+        uint64_t hash;      // the picture's number for the encoder, from its identity
+        uint64_t start_ns;
+    };
+    // What the LCD gave lately: grey mode shows its planes in turn, so the same few
+    // sources come round again and again. `pending_stamp` is pending_stamp_ when the
+    // picture is known to be the pending frame's. No picture is rendered while the run
+    // goes on: the identity says whether two are the same, and a frame's picture is
+    // rendered from it when the frame ends, only if the encoder has not met it.
+    struct SeenPicture {
+        platform::Lcd::BlendSource source;  // count 0: never taken
+        Identity identity;
+        uint64_t pending_stamp = 0;
+        uint64_t hash = 0;
+    };
+    void start_pending(const SeenPicture& seen, uint64_t start_ns);
     void close_pending(uint64_t end_ns);
     uint64_t timeline_ns(const platform::Machine& machine);
 
     std::string path_;
     std::optional<Frame> pending_;
-    // The last pictures rendered with what they were made of: grey mode shows its planes
-    // in turn, so the same few sources come round again and again. `pending_stamp` is
-    // pending_stamp_ when the picture is known to be the pending frame's.
-    // `hash` is made from the source's frames and bytes, a quarter of the picture's: the
-    // same source gives the same picture, and the encoder finds a picture met before by
-    // it, whichever order grey mode showed the planes in.
-    // A picture is rendered before it is read, so it is left unzeroed: a short recording
-    // touches only the pages of the slots it uses.
-    struct SeenPicture {
-        platform::Lcd::BlendSource source;  // count 0: never taken
-        platform::LcdImage picture;
-        uint64_t pending_stamp = 0;
-        uint64_t hash = 0;
-    };
     static constexpr size_t SEEN_PICTURES = 4;
     std::array<SeenPicture, SEEN_PICTURES> seen_;
     size_t next_seen_ = 0;

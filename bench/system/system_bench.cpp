@@ -36,9 +36,11 @@ using nimbaro_bench::Goal;
 
 constexpr const char* AREA = "system";
 constexpr double DEVICE_FRAME_HZ = 64;
-// Runs of a few milliseconds (start-up, the waits) are taken several times a round:
-// one sample each is mostly the machine's noise.
-constexpr int SHORT_RUNS_PER_ROUND = 5;
+// Runs of a few milliseconds (start-up, the waits) are taken many times a round: one
+// sample each is mostly the machine's noise, and a hundred cost a second or two. The
+// grey animation, under a second a run, is taken a few times a round.
+constexpr int SHORT_RUNS_PER_ROUND = 20;
+constexpr int ANIMATION_RUNS_PER_ROUND = 3;
 
 struct Measured {
     bool ran = false;
@@ -235,10 +237,13 @@ int main(int argc, char** argv) {
             start_ours.run();
             start_stock.run();
         }
-        // Every other round in the reverse order, so that none gains from its place.
-        std::vector<Series*> animations = {&anim, &anim_shot, &anim_gif, &anim_stats};
-        if (round % 2) std::reverse(animations.begin(), animations.end());
-        for (Series* s : animations) s->run();
+        // Every other pass in the reverse order, so that none gains from its place.
+        for (int i = 0; i < ANIMATION_RUNS_PER_ROUND; i++) {
+            std::vector<Series*> animations = {&anim, &anim_shot, &anim_gif, &anim_stats};
+            if ((round * ANIMATION_RUNS_PER_ROUND + i) % 2)
+                std::reverse(animations.begin(), animations.end());
+            for (Series* s : animations) s->run();
+        }
         for (int i = 0; i < SHORT_RUNS_PER_ROUND; i++) {
             wait.run();
             wait_shot.run();

@@ -120,11 +120,15 @@ constexpr std::array<BytePixels, 256> BYTE_PIXELS = make_byte_pixels();
 LcdImage Lcd::render(const Memory& memory, LcdFrame frame) {
     std::array<uint8_t, LCD_FRAME_BYTES> bytes;
     memory.read_block(frame.address, bytes);
+    return render_bytes(bytes, frame.layout);
+}
+
+LcdImage Lcd::render_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> bytes, LcdLayout layout) {
     LcdImage image;
     for (int16_t y = 0; y < LCD_HEIGHT; ++y) {
         for (int16_t x = 0; x < LCD_WIDTH; x += 8) {
             const uint16_t offset =
-                frame.layout == LcdLayout::Mono ? mono_offset(x, y) : grey_offset(x, y);
+                layout == LcdLayout::Mono ? mono_offset(x, y) : grey_offset(x, y);
             std::memcpy(&image[size_t(y * LCD_WIDTH + x)], BYTE_PIXELS[bytes[offset]].data(), 8);
         }
     }
@@ -136,7 +140,7 @@ namespace {
 
 // The eight bytes of half a plane's row, the leftmost pixels' byte first: a row's bytes lie
 // backwards from its end, so they are read as one word and turned round.
-uint64_t plane_row_bytes(const std::array<uint8_t, LCD_FRAME_BYTES>& plane, int y, int half) {
+uint64_t plane_row_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> plane, int y, int half) {
     uint64_t word;
     std::memcpy(&word, &plane[size_t(grey_offset(int16_t(half * 64 + 56), int16_t(y)))], 8);
     return __builtin_bswap64(word);
@@ -179,10 +183,15 @@ LcdImage Lcd::render_pair(const Memory& memory, LcdFrame first, LcdFrame second)
     std::array<uint8_t, LCD_FRAME_BYTES> a, b;
     memory.read_block(first.address, a);
     memory.read_block(second.address, b);
+    return render_pair_bytes(a, first.layout, b, second.layout);
+}
+
+LcdImage Lcd::render_pair_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> a, LcdLayout a_layout,
+                                std::span<const uint8_t, LCD_FRAME_BYTES> b, LcdLayout b_layout) {
     constexpr uint64_t HALF = 0x8080808080808080ull;
     LcdImage image;
 #if defined(__SSE2__)
-    if (first.layout == LcdLayout::Plane && second.layout == LcdLayout::Plane) {
+    if (a_layout == LcdLayout::Plane && b_layout == LcdLayout::Plane) {
         for (int y = 0; y < LCD_HEIGHT; ++y) {
             for (int half = 0; half < LCD_WIDTH / 64; ++half) {
                 const uint64_t pa = plane_row_bytes(a, y, half);
@@ -199,8 +208,8 @@ LcdImage Lcd::render_pair(const Memory& memory, LcdFrame first, LcdFrame second)
                 return layout == LcdLayout::Mono ? mono_offset(x, y) : grey_offset(x, y);
             };
             uint64_t pa, pb;
-            std::memcpy(&pa, BYTE_PIXELS[a[offset(first.layout)]].data(), 8);
-            std::memcpy(&pb, BYTE_PIXELS[b[offset(second.layout)]].data(), 8);
+            std::memcpy(&pa, BYTE_PIXELS[a[offset(a_layout)]].data(), 8);
+            std::memcpy(&pb, BYTE_PIXELS[b[offset(b_layout)]].data(), 8);
             const uint64_t both = (pa & pb) | ((pa ^ pb) & HALF);
             std::memcpy(&image[size_t(y * LCD_WIDTH + x)], &both, 8);
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/bus/port_bus.h"
@@ -67,6 +68,10 @@ class Lcd : public PortDevice {
     LcdImage render_blended() const;
     static LcdImage render(const Memory& memory, LcdFrame frame);
     static LcdImage render_pair(const Memory& memory, LcdFrame first, LcdFrame second);
+    // The same from a frame's bytes rather than the memory's.
+    static LcdImage render_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> bytes, LcdLayout layout);
+    static LcdImage render_pair_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> a, LcdLayout a_layout,
+                                      std::span<const uint8_t, LCD_FRAME_BYTES> b, LcdLayout b_layout);
 
     // What the blended picture is made of: the frames it reads and their bytes.
     struct BlendSource {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -97,6 +98,39 @@ TEST(GifFrameEncoder, PicturesMetAgainMakeTheOneGoFile) {
         delays.push_back(f * 13 % 500 + 1);
     }
     expect_the_one_go_file(frames, delays, 3);
+}
+
+// The recorder's way: pictures known by a few bytes of what they are made of, a frame
+// of one met before added by those bytes alone, and a picture known by two sets of
+// bytes (two ways of making it) compressed under each.
+TEST(GifFrameEncoder, PicturesKnownByTheirMakingMakeTheOneGoFile) {
+    const std::vector<LcdImage> loop = varied_frames(5);
+    for (unsigned threads : {0u, 1u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<LcdImage> frames;
+        std::vector<int> delays;
+        GifFrameEncoder encoder(2, threads);
+        int added_again = 0;
+        for (int f = 0; f < 120; ++f) {
+            const size_t picture = size_t(f * 3 % 5);
+            // Two makings of the last picture of the loop: the picture is the same.
+            const size_t making = picture == 4 && f % 2 ? 5 : picture;
+            std::array<uint8_t, 32> identity{};
+            identity.fill(uint8_t(making));
+            const uint64_t hash = GifFrameEncoder::hash_of_bytes(identity.data(), identity.size());
+            frames.push_back(loop[picture]);
+            delays.push_back(f % 7 + 1);
+            if (encoder.add_again(identity, hash, delays.back())) {
+                ++added_again;
+                continue;
+            }
+            auto copy = encoder.picture_buffer();
+            *copy = loop[picture];
+            encoder.add(std::move(copy), delays.back(), hash, identity);
+        }
+        EXPECT_EQ(added_again, 120 - 6);
+        EXPECT_TRUE(encoder.finish() == encode_gif(frames, delays, 2));
+    }
 }
 
 TEST(GifFrameEncoder, DroppedWithFramesQueuedEndsItsThreads) {
