@@ -31,9 +31,13 @@ void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Ident
     if (planes) {
         const uint8_t* a = source.bytes.data();
         const uint8_t* b = a + FRAME;
-        for (size_t i = 0; i < FRAME; ++i) {
-            body[i] = a[i] | b[i];
-            body[FRAME + i] = a[i] & b[i];
+        for (size_t i = 0; i < FRAME; i += sizeof(uint64_t)) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + i, sizeof wa);
+            std::memcpy(&wb, b + i, sizeof wb);
+            const uint64_t either = wa | wb, both = wa & wb;
+            std::memcpy(body + i, &either, sizeof either);
+            std::memcpy(body + FRAME + i, &both, sizeof both);
         }
         return;
     }
@@ -103,8 +107,8 @@ uint64_t GifRecording::timeline_ns(const platform::Machine& machine) {
     return now;
 }
 
-// The picture the LCD gives now, rendered only when none of the last ones was made of
-// the same frames and bytes.
+// What the LCD gives now: one of the last sources when it is made of the same frames
+// and bytes, or else taken afresh with its identity.
 GifRecording::SeenPicture& GifRecording::picture_now(const platform::Lcd& lcd) {
     for (SeenPicture& seen : seen_)
         if (lcd.blend_source_is(seen.source)) return seen;
