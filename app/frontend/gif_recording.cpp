@@ -27,6 +27,7 @@ void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Ident
     const bool planes = source.count == 2 && source.frames[0].layout == platform::LcdLayout::Plane &&
                         source.frames[1].layout == platform::LcdLayout::Plane;
     identity.grey_planes = planes;
+    identity.one_to_one = planes || source.count == 1;
     identity.size = Identity::HEAD_BYTES + size_t(source.count) * FRAME;
     if (planes) {
         const uint8_t* a = source.bytes.data();
@@ -66,8 +67,10 @@ platform::LcdImage GifRecording::render(const Identity& identity) {
 
 bool GifRecording::same_picture(const Identity& a, const Identity& b) {
     if (std::equal(a.view().begin(), a.view().end(), b.view().begin(), b.view().end())) return true;
-    if (a.grey_planes && b.grey_planes) return false;
-    return render(a) == render(b);  // a layout changed: pictures of two kinds
+    const bool same_kind = std::equal(a.bytes.begin(), a.bytes.begin() + Identity::HEAD_BYTES,
+                                      b.bytes.begin());
+    if (same_kind && a.one_to_one) return false;
+    return render(a) == render(b);  // the layout changed: pictures of two kinds
 }
 
 void GifRecording::close_pending(uint64_t end_ns) {

@@ -53,14 +53,16 @@ class GifRecording {
   private:
     // What a picture is made of, in a form that determines it: grey mode's two planes as
     // the bytes where either is lit and where both are, all the blend depends on, so the
-    // planes' order does not count; a single frame as its layout and bytes. Those of
-    // grey planes stand one to one for pictures: unequal bytes, unequal pictures.
+    // planes' order does not count; a single frame as its layout and bytes. Either
+    // stands one to one for pictures of its kind (the head: how many frames, their
+    // layouts): of one kind, unequal bytes are unequal pictures.
     struct Identity {
         static constexpr size_t HEAD_BYTES = 32;  // frames and layouts; hashed in 32s
         std::array<uint8_t, HEAD_BYTES + platform::Lcd::BLEND_FRAMES * platform::LCD_FRAME_BYTES>
             bytes;
         size_t size = 0;
         bool grey_planes = false;
+        bool one_to_one = false;  // false for frames blended in another layout
         std::span<const uint8_t> view() const { return {bytes.data(), size}; }
     };
     static void take_identity(const platform::Lcd::BlendSource& source, Identity& identity);
