@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -227,6 +231,80 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
     return end_stream(packer, strings, state, out);
 }
 
+// A row of a picture of few inks as the compressor reads it: each pixel's symbol, given
+// `scale` times, marked (NEXT_IS_SAME) where the pixel after it in the widened row is the
+// same; and, by source pixel, a bit set where the next source pixel has its ink.
+constexpr uint8_t NEXT_IS_SAME = 0x80;
+struct WidenedRow {
+    uint8_t line[platform::LCD_WIDTH * 8];
+    uint64_t same_next[2];
+
+    // How many pixels after line[x] have its ink.
+    uint32_t run_after(int x, int scale) const {
+        const int source = x / scale;
+        return uint32_t(scale - 1 - (x - source * scale) + same_sources_after(source) * scale);
+    }
+    // The set bits from `source` on, up to the first clear one; the last pixel's is clear.
+    int same_sources_after(int source) const {
+        int run = 0;
+        if (source < 64) {
+            const uint64_t clear = ~(same_next[0] >> source);
+            const int ones = clear != 0 ? __builtin_ctzll(clear) : 64;
+            if (ones < 64 - source) return ones;
+            run = 64 - source;
+            source = 64;
+        }
+        const uint64_t clear = ~(same_next[1] >> (source - 64));
+        return run + (clear != 0 ? __builtin_ctzll(clear) : 64);
+    }
+};
+
+template <int FixedScale>
+void widen_row(const uint8_t* row, int scale, const FewInkStrings& strings, WidenedRow& out) {
+    constexpr int W = platform::LCD_WIDTH;
+    out.same_next[0] = out.same_next[1] = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time where the picture has a handful of inks (grey mode's three)
+    // and the scale is one or two: a compare per ink gives the symbols, one more the marks.
+    // The last sixteen are left to the loop below, which reads no pixel past the row.
+    if ((FixedScale == 1 || FixedScale == 2) && strings.inks <= 4) {
+        const __m128i mark = _mm_set1_epi8(char(NEXT_IS_SAME));
+        for (; x + 16 < W; x += 16) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+            __m128i symbols = _mm_setzero_si128();
+            for (uint32_t s = 1; s < strings.inks; ++s)
+                symbols = _mm_or_si128(
+                    symbols,
+                    _mm_and_si128(_mm_cmpeq_epi8(pixels, _mm_set1_epi8(char(strings.ink_of[s]))),
+                                  _mm_set1_epi8(char(s))));
+            const __m128i same = _mm_cmpeq_epi8(pixels, next);
+            const uint64_t bits = uint32_t(_mm_movemask_epi8(same));
+            out.same_next[x / 64] |= bits << (x % 64);
+            const __m128i last = _mm_or_si128(symbols, _mm_and_si128(same, mark));
+            if (FixedScale == 1) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out.line + x), last);
+            } else {
+                const __m128i first = _mm_or_si128(symbols, mark);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out.line + 2 * x),
+                                 _mm_unpacklo_epi8(first, last));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out.line + 2 * x + 16),
+                                 _mm_unpackhi_epi8(first, last));
+            }
+        }
+    }
+#endif
+    uint8_t* at = out.line + x * scale;
+    for (; x < W; ++x) {
+        const uint8_t symbol = strings.symbol_of[row[x]];
+        const bool same_next = x + 1 < W && row[x + 1] == row[x];
+        if (same_next) out.same_next[x / 64] |= uint64_t(1) << (x % 64);
+        for (int r = 1; r < scale; ++r) *at++ = uint8_t(symbol | NEXT_IS_SAME);
+        *at++ = uint8_t(same_next ? symbol | NEXT_IS_SAME : symbol);
+    }
+}
+
 // As compress, for a picture of few inks: where the next two pixels are the same and the
 // string grown by both is known, both are taken at once, and a run of one ink that starts
 // a string or a line is taken whole as far as a string of it is known. Greedy LZW takes
@@ -236,17 +314,11 @@ size_t compress(const platform::LcdImage& picture, int scale, Strings& strings, 
 template <int FixedScale>
 size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
                          FewInkStrings& strings, uint8_t* out) {
-    constexpr uint32_t NEXT_IS_SAME = 0x80;
     const int scale = FixedScale != 0 ? FixedScale : runtime_scale;
     const int width = platform::LCD_WIDTH * scale;
-    uint8_t line[platform::LCD_WIDTH * 8];
-    // By source pixel: how many after it in the row have its ink.
-    uint8_t same_after[platform::LCD_WIDTH];
-    // How many pixels after line[x] in the widened line have its ink.
-    const auto run_after = [&](int x) {
-        const int source = x / scale;
-        return uint32_t(scale - 1 - (x - source * scale) + same_after[source] * scale);
-    };
+    WidenedRow widened;
+    const uint8_t* line = widened.line;
+    const auto run_after = [&](int x) { return widened.run_after(x, scale); };
     CodePacker packer{out};
     uint32_t next_code = FIRST_STRING_CODE;
     strings.clear();
@@ -254,18 +326,7 @@ size_t compress_few_inks(const platform::LcdImage& picture, int runtime_scale,
     uint32_t state = 0;
     bool first = true;
     for (int y = 0; y < platform::LCD_HEIGHT; ++y) {
-        const uint8_t* row = picture.data() + y * platform::LCD_WIDTH;
-        // Each pixel's symbol, marked when the one after it in the line is the same.
-        uint8_t* at = line;
-        for (int x = 0; x < platform::LCD_WIDTH; ++x) {
-            const uint8_t symbol = strings.symbol_of[row[x]];
-            const bool same_next = x + 1 < platform::LCD_WIDTH && row[x + 1] == row[x];
-            for (int r = 1; r < scale; ++r) *at++ = uint8_t(symbol | NEXT_IS_SAME);
-            *at++ = uint8_t(same_next ? symbol | NEXT_IS_SAME : symbol);
-        }
-        same_after[platform::LCD_WIDTH - 1] = 0;
-        for (int x = platform::LCD_WIDTH - 2; x >= 0; --x)
-            same_after[x] = row[x + 1] == row[x] ? uint8_t(same_after[x + 1] + 1) : 0;
+        widen_row<FixedScale>(picture.data() + y * platform::LCD_WIDTH, scale, strings, widened);
         for (int repeat = 0; repeat < scale; ++repeat) {
             int x = 0;
             const uint32_t line_symbol = line[0] & ~NEXT_IS_SAME;
