@@ -63,7 +63,7 @@ struct FewInkStrings {
     // False when the picture has more inks than this table takes.
     bool take_inks(const platform::LcdImage& picture) {
         bool seen[256] = {};
-        for (uint8_t ink : picture) seen[ink] = true;
+        mark_inks(picture, seen);
         inks = 0;
         for (int ink = 0; ink < 256; ++ink) {
             if (!seen[ink]) continue;
@@ -74,9 +74,38 @@ struct FewInkStrings {
         reciprocal = ((uint64_t(1) << 32) + inks - 1) / inks;
         return true;
     }
-    uint32_t start(uint32_t symbol) const { return uint32_t(ink_of[symbol]) * inks; }
+    // Grey mode's pictures have three inks: sixteen pixels at a time are checked against
+    // the few met so far, and only a block with another ink is read pixel by pixel.
+    static void mark_inks(const platform::LcdImage& picture, bool (&seen)[256]) {
+        size_t at = 0;
+#if defined(__SSE2__)
+        constexpr int FEW = 4;
+        __m128i met[FEW];
+        int count = 0;
+        for (; at + 16 <= picture.size(); at += 16) {
+            const __m128i pixels =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture.data() + at));
+            __m128i known = _mm_setzero_si128();
+            for (int i = 0; i < count; ++i)
+                known = _mm_or_si128(known, _mm_cmpeq_epi8(pixels, met[i]));
+            if (_mm_movemask_epi8(known) == 0xFFFF) continue;
+            for (size_t p = at; p < at + 16; ++p) {
+                const uint8_t ink = picture[p];
+                if (seen[ink]) continue;
+                seen[ink] = true;
+                if (count < FEW) met[count++] = _mm_set1_epi8(char(ink));
+            }
+        }
+#endif
+        for (; at < picture.size(); ++at) seen[picture[at]] = true;
+    }
+    uint32_t start(uint32_t symbol) const {
+        return uint32_t(ink_of[symbol]) * inks;
+    }
     // Exact for every state below 2^16: the rounding error stays under 1 / inks.
-    uint32_t code(uint32_t state) const { return uint32_t((state * reciprocal) >> 32); }
+    uint32_t code(uint32_t state) const {
+        return uint32_t((state * reciprocal) >> 32);
+    }
     void clear() {
         for (uint32_t s = 0; s < inks; ++s) {
             forget_children(start(s));
@@ -86,7 +115,9 @@ struct FewInkStrings {
             run_symbol_of_code[ink_of[s]] = uint8_t(s);
         }
     }
-    void forget_children(uint32_t state) { std::fill_n(child.begin() + state, inks, 0u); }
+    void forget_children(uint32_t state) {
+        std::fill_n(child.begin() + state, inks, 0u);
+    }
     // `state` + `symbol` was not known: it is now, as string `code`.
     void add(uint32_t state, uint32_t symbol, uint32_t code) {
         const uint32_t longer = code * inks;
