@@ -24,7 +24,8 @@ void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Ident
     uint8_t* body = head + Identity::HEAD_BYTES;
     std::memset(head, 0, Identity::HEAD_BYTES);
     head[0] = uint8_t(source.count);
-    const bool planes = source.count == 2 && source.frames[0].layout == platform::LcdLayout::Plane &&
+    const bool planes = source.count == 2 &&
+                        source.frames[0].layout == platform::LcdLayout::Plane &&
                         source.frames[1].layout == platform::LcdLayout::Plane;
     identity.grey_planes = planes;
     identity.one_to_one = planes || source.count == 1;
@@ -60,15 +61,14 @@ platform::LcdImage GifRecording::render(const Identity& identity) {
                                       LcdLayout::Plane);
     const auto layout = [&](size_t f) { return LcdLayout(head[1 + f] - 1); };
     if (head[0] == 1) return Lcd::render_bytes(first, layout(0));
-    return Lcd::render_pair_bytes(first, layout(0),
-                                  std::span<const uint8_t, FRAME>(first.data() + FRAME, FRAME),
-                                  layout(1));
+    return Lcd::render_pair_bytes(
+        first, layout(0), std::span<const uint8_t, FRAME>(first.data() + FRAME, FRAME), layout(1));
 }
 
 bool GifRecording::same_picture(const Identity& a, const Identity& b) {
     if (std::equal(a.view().begin(), a.view().end(), b.view().begin(), b.view().end())) return true;
-    const bool same_kind = std::equal(a.bytes.begin(), a.bytes.begin() + Identity::HEAD_BYTES,
-                                      b.bytes.begin());
+    const bool same_kind =
+        std::equal(a.bytes.begin(), a.bytes.begin() + Identity::HEAD_BYTES, b.bytes.begin());
     if (same_kind && a.one_to_one) return false;
     return render(a) == render(b);  // the layout changed: pictures of two kinds
 }

@@ -70,8 +70,10 @@ class Lcd : public PortDevice {
     static LcdImage render_pair(const Memory& memory, LcdFrame first, LcdFrame second);
     // The same from a frame's bytes rather than the memory's.
     static LcdImage render_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> bytes, LcdLayout layout);
-    static LcdImage render_pair_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> a, LcdLayout a_layout,
-                                      std::span<const uint8_t, LCD_FRAME_BYTES> b, LcdLayout b_layout);
+    static LcdImage render_pair_bytes(std::span<const uint8_t, LCD_FRAME_BYTES> a,
+                                      LcdLayout a_layout,
+                                      std::span<const uint8_t, LCD_FRAME_BYTES> b,
+                                      LcdLayout b_layout);
 
     // What the blended picture is made of: the frames it reads and their bytes.
     struct BlendSource {
