@@ -36,9 +36,10 @@ int export_web(const WebOptions& o) {
     if (o.script.empty() == o.store.empty())
         return report_fault(usage_fault("give either a SCRIPT or --store FILE"));
     if (const Outcome ok = check_title(o.title); !ok) return report_fault(ok.fault());
-    auto what = o.store.empty()
-                    ? export_script(o.script, o.name.empty() ? default_script_name(o.script) : o.name)
-                    : export_store(o.store, o.name);
+    auto what =
+        o.store.empty()
+            ? export_script(o.script, o.name.empty() ? default_script_name(o.script) : o.name)
+            : export_store(o.store, o.name);
     if (!what) return report_fault(what.fault());
     if (!o.title.empty()) what->title = o.title;
     const Outcome written =

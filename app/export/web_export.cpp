@@ -35,12 +35,23 @@ std::string html_text(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -139,8 +150,7 @@ Expected<WebExport> export_store(const std::string& path, const std::string& nam
     return what;
 }
 
-Expected<std::string> fill_page_template(const std::string& page_template,
-                                         const WebExport& what) {
+Expected<std::string> fill_page_template(const std::string& page_template, const WebExport& what) {
     std::string page = page_template;
     const std::string config = "{\"store\": " + json_string(what.store_file) +
                                ", \"script\": " + json_string(what.script) +
@@ -180,8 +190,7 @@ Outcome write_web_folder(const std::string& folder, const std::string& player_fo
     if (!wasm) return wasm.fault();
     auto page_template = read_player_file(player, PAGE_FILE);
     if (!page_template) return page_template.fault();
-    auto page = fill_page_template(std::string(page_template->begin(), page_template->end()),
-                                   what);
+    auto page = fill_page_template(std::string(page_template->begin(), page_template->end()), what);
     if (!page) return file_fault((player / PAGE_FILE).string(), page.fault().message);
 
     const std::vector<uint8_t> page_bytes(page->begin(), page->end());

@@ -35,8 +35,7 @@ Expected<WebExport> export_store(const std::string& path, const std::string& nam
 
 // The page: the template with its title and its start settings filled in. The template
 // holds {{TITLE}} (HTML text) and {{CONFIG}} (inside a JSON script element) once each.
-Expected<std::string> fill_page_template(const std::string& page_template,
-                                         const WebExport& what);
+Expected<std::string> fill_page_template(const std::string& page_template, const WebExport& what);
 
 // Where the player is looked for when no --player is given: the web build of this
 // checkout.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/image/grey_picture.h"
+#include "app/image/lcd_picture_file.h"
 #include "app/run/host_files.h"
 #include "app/store/mono_picture.h"
-#include "app/image/lcd_picture_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace app {
