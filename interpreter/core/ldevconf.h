@@ -12,4 +12,17 @@ struct luai_Unwind {
     int status;
 };
 
+// An error with nothing to undo between it and the protected call that
+// catches it (no scope of ldevstate.h's `unwind_scopes' opened since the call
+// began) jumps there, as stock Lua does, rather than unwinding frame by
+// frame: C++ unwinding costs far more. The web build throws every error.
+#if !defined(__EMSCRIPTEN__)
+#include <csetjmp>
+#include <cstdint>
+struct luai_DevJump {
+    std::jmp_buf buf;
+    uint32_t scopes;  // unwind_scopes when the protected call began
+};
+#endif
+
 #endif

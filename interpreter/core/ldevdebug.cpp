@@ -80,7 +80,7 @@ const Table* table_of(const void* table) {
 }  // namespace
 
 void luai_debugstep(lua_State* L) {
-    const LdevGlobal& dev = G(L)->dev;
+    LdevGlobal& dev = G(L)->dev;
     if (!dev.debug) return;
     CallInfo* ci = L->ci;
     const LClosure* cl = &clvalue(ci->func)->l;
@@ -92,7 +92,9 @@ void luai_debugstep(lua_State* L) {
     point.pc = pcRel(L->savedpc, p);
     point.line = p->lineinfo && point.pc < p->sizelineinfo ? p->lineinfo[point.pc] : -1;
     point.source = p->source ? getstr(p->source) : "?";
+    ++dev.unwind_scopes;  // the debugger's code may raise an error
     dev.debug(L, dev.debug_user, point);
+    --dev.unwind_scopes;
 }
 
 void ldev_set_debug_hook(lua_State* L, LdevDebugFn fn, void* user) {

@@ -62,6 +62,12 @@ void ldev_set_safepoint(lua_State* L, LdevSafepointFn fn, void* user,
                         int32_t period = LDEV_SAFEPOINT_PERIOD);
 
 // ---- Errors -----------------------------------------------------------------
+// `f' raises its errors with nothing of its own to undo: no C++ object with a
+// destructor is alive when it raises, and it calls no Lua code. Its errors then
+// go straight to the protected call that catches them, without C++ unwinding
+// (an error of any other C function is thrown). nullptr: none.
+void ldev_set_plain_raiser(lua_State* L, lua_CFunction f);
+
 // `fn' sees every error that escapes the script (see LdevErrorFn); nullptr
 // removes it. Without one, raising an error costs nothing more.
 void ldev_set_error_observer(lua_State* L, LdevErrorFn fn, void* user);

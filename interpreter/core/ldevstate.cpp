@@ -21,6 +21,8 @@ void luai_devstateinit(LdevGlobal* g) {
     g->memory_limit = 0;
     g->gc_block = 0;
     g->alloc_gc = false;
+    g->unwind_scopes = 0;
+    g->plain_raiser = nullptr;
     g->gc_stress = LdevGcStress::none;
     g->nanchors = 0;
     g->sizes = nullptr;
@@ -59,7 +61,14 @@ void luai_safepoint(lua_State* L) {
     LdevGlobal& dev = G(L)->dev;
     uint32_t executed = static_cast<uint32_t>(dev.period - dev.budget);
     dev.budget = dev.period;
-    if (dev.safepoint) dev.safepoint(L, dev.safepoint_user, executed);
+    if (!dev.safepoint) return;
+    ++dev.unwind_scopes;  // the host's code may raise an error
+    dev.safepoint(L, dev.safepoint_user, executed);
+    --dev.unwind_scopes;
+}
+
+void ldev_set_plain_raiser(lua_State* L, lua_CFunction f) {
+    G(L)->dev.plain_raiser = f;
 }
 
 void ldev_set_console(lua_State* L, LdevConsoleFn fn, void* user) {

@@ -78,6 +78,15 @@ struct LdevGlobal {
 
     Table* sizes;        // the registry's "LUA_SIZES" once made (ldevtable.cpp); it stays there
     void* host_context;  // the host's own pointer (ldev_set_host_context)
+
+    // Scopes open now that an error must leave by C++ unwinding: the guards of
+    // ldevguard.h, C functions (C++ objects of their own may be alive) and the
+    // host's callbacks. A protected call notes the count when it starts; an
+    // error raised while the count is the same has nothing to undo between it
+    // and that call, so it jumps there (ldevconf.h). Only ever too high, never
+    // too low: a scope an exception leaves is counted off at the catch.
+    uint32_t unwind_scopes;
+    lua_CFunction plain_raiser;  // a C function whose errors need no unwinding (lib.error)
 };
 
 inline bool ldev_gc_blocked(const LdevGlobal& dev) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "interpreter/core/ldevice.h"
 #include "interpreter/stdlib/stdlib.h"
 #include "interpreter/stdlib/table_size.h"
 
@@ -216,6 +217,8 @@ int open_base_library(lua_State* L) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     lua_setglobal(L, "_G");
     luaL_register(L, "lib", BASE_FUNCTIONS);
+    // error holds nothing of its own when it raises: its errors need no unwinding.
+    ldev_set_plain_raiser(L, lib_error);
     set_iterator_factory(L, "ipairs", lib_ipairs, ipairs_step);
     set_iterator_factory(L, "pairs", lib_pairs, lib_next);
     return 1;
