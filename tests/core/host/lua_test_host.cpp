@@ -56,6 +56,10 @@ LuaTestHost::LuaTestHost() : L_(luaL_newstate()) {
         lua_setfield(L_, -2, name);
     }
     lua_setglobal(L_, "lib");
+    // Stock error, as the device's, has nothing of its own to undo when it raises.
+    lua_getglobal(L_, "error");
+    ldev_set_plain_raiser(L_, lua_tocfunction(L_, -1));
+    lua_pop(L_, 1);
 
     lua_newtable(L_);
     lua_pushlightuserdata(L_, this);
