@@ -16,13 +16,21 @@ struct luai_Unwind {
 // catches it (no scope of ldevstate.h's `unwind_scopes' opened since the call
 // began) jumps there, as stock Lua does, rather than unwinding frame by
 // frame: C++ unwinding costs far more. The web build throws every error.
-#if !defined(__EMSCRIPTEN__)
 #include <csetjmp>
 #include <cstdint>
 struct luai_DevJump {
+#if !defined(__EMSCRIPTEN__)
     std::jmp_buf buf;
+#endif
     uint32_t scopes;  // unwind_scopes when the protected call began
 };
+#if !defined(__EMSCRIPTEN__)
+#define luai_devsetjmp(c) _setjmp((c)->b.buf)
+#define luai_devjump(L, c) \
+    if (G(L)->dev.unwind_scopes == (c)->b.scopes) _longjmp((c)->b.buf, 1)
+#else
+#define luai_devsetjmp(c) 0
+#define luai_devjump(L, c) ((void)0)
 #endif
 
 #endif
