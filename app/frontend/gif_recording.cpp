@@ -24,10 +24,11 @@ void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Ident
     uint8_t* body = head + Identity::HEAD_BYTES;
     std::memset(head, 0, Identity::HEAD_BYTES);
     head[0] = uint8_t(source.count);
+    for (size_t f = 0; f < size_t(source.count); ++f)
+        head[1 + f] = uint8_t(uint8_t(source.frames[f].layout) + 1);
     const bool planes = source.count == 2 &&
                         source.frames[0].layout == platform::LcdLayout::Plane &&
                         source.frames[1].layout == platform::LcdLayout::Plane;
-    identity.grey_planes = planes;
     identity.one_to_one = planes || source.count == 1;
     identity.size = Identity::HEAD_BYTES + size_t(source.count) * FRAME;
     if (planes) {
@@ -43,8 +44,6 @@ void GifRecording::take_identity(const platform::Lcd::BlendSource& source, Ident
         }
         return;
     }
-    for (size_t f = 0; f < size_t(source.count); ++f)
-        head[1 + f] = uint8_t(uint8_t(source.frames[f].layout) + 1);
     std::memcpy(body, source.bytes.data(), size_t(source.count) * FRAME);
 }
 
@@ -54,11 +53,7 @@ platform::LcdImage GifRecording::render(const Identity& identity) {
     constexpr size_t FRAME = platform::LCD_FRAME_BYTES;
     const uint8_t* head = identity.bytes.data();
     const std::span<const uint8_t, FRAME> first(head + Identity::HEAD_BYTES, FRAME);
-    // Where either plane is lit and where both are: lit in both and in one of them.
-    if (identity.grey_planes)
-        return Lcd::render_pair_bytes(first, LcdLayout::Plane,
-                                      std::span<const uint8_t, FRAME>(first.data() + FRAME, FRAME),
-                                      LcdLayout::Plane);
+    // Grey planes blend alike as they are and as where either is lit and where both are.
     const auto layout = [&](size_t f) { return LcdLayout(head[1 + f] - 1); };
     if (head[0] == 1) return Lcd::render_bytes(first, layout(0));
     return Lcd::render_pair_bytes(

@@ -61,7 +61,6 @@ class GifRecording {
         std::array<uint8_t, HEAD_BYTES + platform::Lcd::BLEND_FRAMES * platform::LCD_FRAME_BYTES>
             bytes;
         size_t size = 0;
-        bool grey_planes = false;
         bool one_to_one = false;  // false for frames blended in another layout
         std::span<const uint8_t> view() const { return {bytes.data(), size}; }
     };
