@@ -58,6 +58,7 @@ class StandardOutputTo {
         if (file_ >= 0) ::dup2(file_, STDOUT_FILENO);
     }
     ~StandardOutputTo() {
+        std::fflush(stdout);  // what went through stdio goes to the file, not after it
         ::dup2(saved_, STDOUT_FILENO);
         ::close(saved_);
         if (file_ >= 0) ::close(file_);
